@@ -1,0 +1,104 @@
+#include "app/sim_command.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <ostream>
+
+#include "app/sim_options.hpp"
+#include "platform/data/scene_dump.hpp"
+#include "platform/scene/engine.hpp"
+#include "platform/services/data_dir.hpp"
+#include "platform/services/input_script.hpp"
+
+namespace gb {
+
+namespace {
+
+void PrintLine(std::ostream& out, const LogLine& line) {
+    out << line.frame << ' ' << LogLevelName(line.level) << ' ' << line.text << '\n';
+}
+
+bool WriteDump(const std::filesystem::path& file, const Json& dump, std::ostream& err) {
+    std::ofstream f(file, std::ios::binary | std::ios::trunc);
+    if (f) f << dump.dump(1, '\t') << '\n';
+    if (!f) {
+        err << "gridbrawl sim: cannot write the dump to " << file.string() << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunSimCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    SimOptions options;
+    std::string problem;
+    switch (ParseSimOptions(args, options, problem)) {
+        case ParseOutcome::Help: out << kSimUsage; return 0;
+        case ParseOutcome::Error: err << "gridbrawl sim: " << problem << "\n"; return 2;
+        case ParseOutcome::Ok: break;
+    }
+
+    LevelLoadResult level = LoadLevelFile(options.level);
+    if (!level.level) {
+        for (const auto& e : level.errors) err << e << "\n";
+        return 2;
+    }
+    std::vector<InputEvent> events;
+    if (options.input) {
+        InputScriptResult script = LoadInputScript(*options.input);
+        if (!script.errors.empty()) {
+            for (const auto& e : script.errors) err << e << "\n";
+            return 2;
+        }
+        events = std::move(script.events);
+    }
+
+    // The store's own problems are logged before the engine exists: print them as frame 0 lines.
+    Log setupLog;
+    setupLog.SetSink([&](const LogLine& line) { PrintLine(err, line); });
+    const std::filesystem::path dataDir = ResolveDataDir(options.dataDir);
+    std::unique_ptr<SettingsStore> store = SettingsStore::Open(dataDir / "settings.db", setupLog);
+    for (const auto& assignment : options.storeAssignments) {
+        std::string error;
+        if (!ApplyStoreAssignment(*store, assignment, error)) {
+            err << "gridbrawl sim: --store " << assignment << ": " << error << "\n";
+            return 2;
+        }
+    }
+
+    EngineOptions engineOptions;
+    engineOptions.seed = options.seed;
+    engineOptions.screenWidth = options.screenWidth;
+    engineOptions.screenHeight = options.screenHeight;
+    Engine engine(std::shared_ptr<const LevelData>(std::move(level.level)), std::move(store), engineOptions);
+    engine.GetLog().SetSink([&](const LogLine& line) {
+        if (!options.quiet || line.level == LogLevel::Error) PrintLine(out, line);
+    });
+    engine.GetAnalytics().SetListener([&](const Json& event) {
+        out << engine.Frame() << " EVENT " << event.dump() << '\n';
+    });
+    engine.GetAnalytics().OpenFile(dataDir / "analytics.jsonl", engine.GetLog());
+
+    InputScriptPlayer input(std::move(events));
+    engine.LoadFirstScene();
+    bool dumped = false;
+    for (int64_t frame = 0; frame < options.frames; ++frame) {
+        input.ApplyFrame(frame, engine.GetInput());
+        engine.RunFrame(options.dt);
+        if (options.dump && frame == options.dumpFrame) {
+            if (!WriteDump(*options.dump, DumpScene(engine.CurrentScene(), frame), err)) return 1;
+            dumped = true;
+        }
+    }
+    out.flush();
+    if (options.dump && !dumped) {
+        err << "gridbrawl sim: the run ended before --dump-frame " << options.dumpFrame << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace gb

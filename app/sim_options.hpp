@@ -1,0 +1,49 @@
+#pragma once
+// Command-line options of `gridbrawl sim` (and the headless fallback of `play`).
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gb {
+
+struct SimOptions {
+    std::filesystem::path level;
+    uint64_t seed = 1;
+    int64_t frames = 600;
+    float dt = 1.0f / 60.0f;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    std::optional<std::filesystem::path> input;
+    std::optional<std::filesystem::path> dataDir;
+    std::vector<std::string> storeAssignments;
+    std::optional<std::filesystem::path> dump;
+    int64_t dumpFrame = -1;  // -1: the last frame
+    bool quiet = false;
+};
+
+enum class ParseOutcome { Ok, Help, Error };
+
+inline constexpr const char* kSimUsage =
+    "usage: gridbrawl sim --level FILE [--seed N] [--frames N | --seconds S] [--dt SECONDS]\n"
+    "                     [--screen WxH] [--input FILE] [--data-dir DIR] [--store KEY=VALUE]...\n"
+    "                     [--dump FILE [--dump-frame N]] [--quiet]\n"
+    "Runs the level headless, frame by frame, and prints the log ('<frame> <INFO|WARN|ERROR> <text>')\n"
+    "and analytics events ('<frame> EVENT <json>').\n"
+    "  --level FILE       the level data to run (required)\n"
+    "  --seed N           seed of the random source (default 1)\n"
+    "  --frames N         run frames 0 to N-1 (default 600)\n"
+    "  --seconds S        run S seconds of frames instead\n"
+    "  --dt SECONDS       real time of one frame (default 1/60)\n"
+    "  --screen WxH       screen size in pixels (default 1080x1920)\n"
+    "  --input FILE       pointer events, one '<frame> <down|move|up> <x> <y>' per line\n"
+    "  --data-dir DIR     where the settings store and analytics live\n"
+    "  --store KEY=VALUE  write an int (or, with a decimal point, a float) before the first scene\n"
+    "  --dump FILE        write the scene state as JSON after --dump-frame (default: the last frame)\n"
+    "  --quiet            print only errors and events\n";
+
+// Parses the words after "sim". On Error, `problem` is a one-line message naming the argument.
+ParseOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, std::string& problem);
+
+}  // namespace gb

@@ -1,0 +1,46 @@
+#pragma once
+// References from fields to level-data things that outlive every scene: templates, sprites and
+// records. They point into the loaded level data, which the engine keeps for the whole run.
+#include <filesystem>
+#include <string>
+
+namespace gb {
+
+class ObjectTemplate;
+
+struct SpriteAsset {
+    std::string name;
+    std::filesystem::path file;
+};
+
+// Base of level-data record types (catalogue entries, presets, ...): carries the record's id.
+struct Record {
+    std::string recordId;
+};
+
+// Record types name their section and reference prefix: `static constexpr const char* kSection
+// = "items"; static constexpr const char* kPrefix = "item";`.
+template <class R>
+struct RecordRef {
+    const R* record = nullptr;
+    explicit operator bool() const { return record != nullptr; }
+    const R* operator->() const { return record; }
+    const R& operator*() const { return *record; }
+    friend bool operator==(const RecordRef&, const RecordRef&) = default;
+};
+
+struct TemplateRef {
+    const ObjectTemplate* tmpl = nullptr;
+    explicit operator bool() const { return tmpl != nullptr; }
+    const ObjectTemplate& operator*() const { return *tmpl; }
+    friend bool operator==(const TemplateRef&, const TemplateRef&) = default;
+};
+
+struct SpriteRef {
+    const SpriteAsset* sprite = nullptr;
+    explicit operator bool() const { return sprite != nullptr; }
+    const SpriteAsset* operator->() const { return sprite; }
+    friend bool operator==(const SpriteRef&, const SpriteRef&) = default;
+};
+
+}  // namespace gb

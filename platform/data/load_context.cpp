@@ -1,0 +1,44 @@
+#include "platform/data/load_context.hpp"
+
+#include "platform/scene/scene_object.hpp"
+
+namespace gb {
+
+void LoadContext::PushKey(std::string_view key) { m_path.push_back("." + std::string(key)); }
+
+void LoadContext::PushIndex(size_t index) { m_path.push_back("[" + std::to_string(index) + "]"); }
+
+std::string LoadContext::Path() const {
+    std::string p = "$";
+    for (const auto& s : m_path) p += s;
+    return p;
+}
+
+void LoadContext::Error(std::string_view what) {
+    if (m_errors.size() == kMaxErrors) m_errors.push_back(m_file + ": too many errors, stopped reporting");
+    if (m_errors.size() > kMaxErrors) return;
+    m_errors.push_back(m_file + ": " + Path() + ": " + std::string(what));
+}
+
+bool LoadContext::ResolveObject(std::string_view id, uint32_t&, uint32_t&) {
+    Error("object references (\"object:" + std::string(id) + "\") are not allowed here");
+    return false;
+}
+
+const Component* LoadContext::ResolveComponent(std::string_view id, std::string_view, uint32_t&, uint32_t&) {
+    Error("component references (\"component:" + std::string(id) + "\") are not allowed here");
+    return nullptr;
+}
+
+const ObjectTemplate* LoadContext::ResolveTemplate(std::string_view) { return nullptr; }
+const SpriteAsset* LoadContext::ResolveSprite(std::string_view) { return nullptr; }
+const Record* LoadContext::ResolveRecord(std::string_view, std::string_view) { return nullptr; }
+
+SceneObject* RemapContext::Object(uint32_t index, uint32_t generation) const {
+    const uint32_t object = proto_ref::ObjectOf(index);
+    if (generation == proto_ref::kLocal) return object < m_local.size() ? m_local[object] : nullptr;
+    if (generation == proto_ref::kScene) return object < m_scene.size() ? m_scene[object].Get() : nullptr;
+    return nullptr;
+}
+
+}  // namespace gb

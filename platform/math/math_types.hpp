@@ -1,0 +1,46 @@
+#pragma once
+// Engine value types on glm: positions and directions in world units, rotations as quaternions,
+// colours with components in 0..1, 4x4 matrices in glm's column-major order.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace gb {
+
+using Vec2 = glm::vec2;
+using Vec3 = glm::vec3;
+using Vec4 = glm::vec4;
+using Quat = glm::quat;
+using Mat4 = glm::mat4;
+
+struct Rgba {
+    float r = 1, g = 1, b = 1, a = 1;
+    friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+
+inline constexpr Quat kIdentityQuat{1.0f, 0.0f, 0.0f, 0.0f};  // glm's order is (w, x, y, z)
+
+// Euler angles in degrees, applied about z, then x, then y (a heading is the angle about y).
+Quat QuatFromEuler(Vec3 degrees);
+// The same angles read back, each in [0, 360).
+Vec3 EulerFromQuat(Quat q);
+// Rotation of `degrees` about `axis` (need not be normalised; a zero axis gives identity).
+Quat AngleAxis(float degrees, Vec3 axis);
+// The shortest rotation that turns direction `from` onto direction `to`.
+Quat FromToRotation(Vec3 from, Vec3 to);
+// Blends with t held in [0, 1]: a normalised linear blend and a spherical one, both on the
+// short way round.
+Quat NlerpClamped(Quat a, Quat b, float t);
+Quat SlerpClamped(Quat a, Quat b, float t);
+Vec3 LerpClamped(Vec3 a, Vec3 b, float t);
+float LerpClamped(float a, float b, float t);
+// Steps from `current` towards `target` by at most `maxDelta`, landing on it exactly.
+Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta);
+float MoveTowards(float current, float target, float maxDelta);
+// Angle in degrees between two directions, 0..180.
+float AngleBetween(Vec3 a, Vec3 b);
+// Rotation whose +z looks along `forward` with +y as close to `up` as possible.
+Quat LookRotation(Vec3 forward, Vec3 up = {0, 1, 0});
+// The angle in degrees brought into [0, 360).
+float Wrap360(float degrees);
+
+}  // namespace gb

@@ -1,0 +1,129 @@
+#pragma once
+// Component: the base of every behaviour. A class overrides the hooks it needs; the scene keeps
+// one dispatch list per per-frame hook holding only the components whose class overrides it, so
+// a hook a class leaves alone costs nothing per frame.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/routine/frame_routine.hpp"
+#include "platform/scene/handle_table.hpp"
+#include "platform/scene/ref.hpp"
+
+namespace gb {
+
+class SceneObject;
+class Scene;
+class ClassInfo;
+class Log;
+class Random;
+class SettingsStore;
+class Analytics;
+class Input;
+struct GameTime;
+struct Collision;
+class Collider;
+struct PointerEvent;
+
+enum HookBit : uint32_t {
+    kHookUpdate = 1u << 0,
+    kHookLateUpdate = 1u << 1,
+    kHookFixedUpdate = 1u << 2,
+    kHookCollisionEnter = 1u << 3,
+    kHookTriggerEnter = 1u << 4,
+    kHookPointer = 1u << 5,  // any of the UI pointer handlers
+};
+
+class Component : public HandleOwner {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component();
+
+    // Lifecycle hooks, in the order the scene calls them.
+    virtual void Awake() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnTriggerEnter(Collider&) {}
+    // UI pointer handlers; the event system delivers them to components on the target object.
+    virtual void OnPointerDown(PointerEvent&) {}
+    virtual void OnPointerUp(PointerEvent&) {}
+    virtual void OnPointerClick(PointerEvent&) {}
+    virtual void OnBeginDrag(PointerEvent&) {}
+    virtual void OnDrag(PointerEvent&) {}
+    virtual void OnEndDrag(PointerEvent&) {}
+    virtual void OnDrop(PointerEvent&) {}
+    // Runs once when the component is removed at the end of a frame (not at scene teardown).
+    virtual void OnDestroy() {}
+
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled and on an object that is active in the hierarchy.
+    bool IsActiveAndEnabled() const;
+
+    SceneObject& Object() const { return *m_object; }
+    Scene& GetScene() const;
+    const ClassInfo& Class() const { return *m_class; }
+    uint32_t HookMask() const { return m_hookMask; }
+    bool HasStarted() const { return m_started; }
+
+    // Services of the scene this component lives in.
+    Log& GetLog() const;
+    Random& GetRandom() const;
+    SettingsStore& Store() const;
+    Analytics& GetAnalytics() const;
+    Input& GetInput() const;
+    const GameTime& Time() const;
+
+    // Routines run in scaled time and stop when this component is destroyed or its object is
+    // deactivated. The first step runs inside this call.
+    RoutineId StartRoutine(FrameRoutine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+
+    // Calls the named public operation of this component after `seconds` of scaled time.
+    void Invoke(std::string_view operation, float seconds);
+    void CancelInvoke(std::string_view operation);
+    bool IsInvoking(std::string_view operation) const;
+
+private:
+    friend class Scene;
+    friend class SceneObject;
+    SceneObject* m_object = nullptr;
+    const ClassInfo* m_class = nullptr;
+    uint32_t m_hookMask = 0;
+    bool m_enabled = true;
+    bool m_awoken = false;
+    bool m_started = false;
+    bool m_destroyed = false;  // marked for the end-of-frame sweep
+    bool m_dead = false;       // being removed by the sweep
+    bool m_inScene = false;
+};
+
+// Which per-frame hooks a class overrides, decided at compile time: `&T::Update` names the
+// nearest declaration, which is Component's own unless T or a base between overrides it.
+template <class T>
+constexpr uint32_t HookMaskOf() {
+    uint32_t mask = 0;
+    if (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) mask |= kHookUpdate;
+    if (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) mask |= kHookLateUpdate;
+    if (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) mask |= kHookFixedUpdate;
+    if (!std::is_same_v<decltype(&T::OnCollisionEnter), void (Component::*)(const Collision&)>)
+        mask |= kHookCollisionEnter;
+    if (!std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)>) mask |= kHookTriggerEnter;
+    using P = void (Component::*)(PointerEvent&);
+    if (!std::is_same_v<decltype(&T::OnPointerDown), P> || !std::is_same_v<decltype(&T::OnPointerUp), P> ||
+        !std::is_same_v<decltype(&T::OnPointerClick), P> || !std::is_same_v<decltype(&T::OnBeginDrag), P> ||
+        !std::is_same_v<decltype(&T::OnDrag), P> || !std::is_same_v<decltype(&T::OnEndDrag), P> ||
+        !std::is_same_v<decltype(&T::OnDrop), P>)
+        mask |= kHookPointer;
+    return mask;
+}
+
+}  // namespace gb

@@ -1,0 +1,407 @@
+#include "platform/scene/scene.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/data/class_registry.hpp"
+#include "platform/data/object_template.hpp"
+#include "platform/services/game_time.hpp"
+#include "platform/services/log.hpp"
+
+namespace gb {
+
+namespace {
+constexpr double kClockTolerance = 1e-9;  // as the routine scheduler's
+}
+
+Scene::Scene(std::string name, const Services& services) : m_name(std::move(name)), m_services(services) {
+    assert(services.log && services.time && "a scene needs at least a log and a clock");
+}
+
+Scene::~Scene() {
+    // Teardown runs no hooks: routines first (their frames may hold references), then the
+    // systems, then every object.
+    m_routines.Clear();
+    m_calls.clear();
+    m_systems.clear();
+    for (auto& object : m_objects) {
+        for (auto& c : object->m_components) HandleTable::Release(*c);
+        HandleTable::Release(*object);
+    }
+    m_objects.clear();
+}
+
+int64_t Scene::Frame() const { return m_services.time->frameCount; }
+
+SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
+    auto object = std::unique_ptr<SceneObject>(new SceneObject(*this));
+    SceneObject& o = *object;
+    o.name = std::move(name);
+    o.m_uid = m_services.nextUid ? (*m_services.nextUid)++ : m_localUid++;
+    o.m_ownerIndex = m_objects.size();
+    HandleTable::Acquire(o);
+    m_objects.push_back(std::move(object));
+    o.m_parent = parent;
+    (parent ? parent->m_children : m_roots).push_back(&o);
+    o.m_activeInHierarchy = parent ? parent->m_activeInHierarchy : true;
+    return o;
+}
+
+void Scene::EndBatch() {
+    assert(m_batchDepth > 0);
+    if (--m_batchDepth > 0) return;
+    // Awake may create objects and components of its own; those wake at once, outside the batch.
+    std::vector<Component*> pending;
+    pending.swap(m_pendingAwake);
+    for (Component* c : pending) {
+        if (!c->m_awoken && !c->m_dead && c->m_object->m_activeInHierarchy) RunAwake(*c);
+    }
+}
+
+void Scene::ComponentAdded(Component& c) {
+    HandleTable::Acquire(c);
+    c.m_inScene = true;
+    AddToHookLists(c);
+    for (auto& s : m_systems) s->ComponentChanged(c);
+    AwakeOrQueue(c);
+}
+
+void Scene::AddToHookLists(Component& c) {
+    if (c.m_hookMask & kHookUpdate) m_update.push_back(&c);
+    if (c.m_hookMask & kHookLateUpdate) m_lateUpdate.push_back(&c);
+    if (c.m_hookMask & kHookFixedUpdate) m_fixedUpdate.push_back(&c);
+}
+
+void Scene::AwakeOrQueue(Component& c) {
+    if (m_batchDepth > 0) m_pendingAwake.push_back(&c);
+    else if (c.m_object->m_activeInHierarchy) RunAwake(c);
+    // On an inactive object, Awake waits for the object's activation.
+}
+
+void Scene::RunAwake(Component& c) {
+    c.m_awoken = true;
+    c.Awake();
+    m_pendingStart.push_back(&c);
+}
+
+void Scene::ActivationChanged(SceneObject& root, bool nowActive) {
+    if (nowActive) {
+        if (m_batchDepth > 0) return;  // the batch's end wakes them
+        AwakeSubtree(root);
+    } else {
+        StopSubtreeRoutines(root);
+    }
+}
+
+void Scene::AwakeSubtree(SceneObject& object) {
+    if (!object.m_activeInHierarchy) return;
+    for (size_t i = 0; i < object.m_components.size(); ++i) {
+        Component& c = *object.m_components[i];
+        if (!c.m_awoken && !c.m_dead) RunAwake(c);
+    }
+    for (size_t i = 0; i < object.m_children.size(); ++i) AwakeSubtree(*object.m_children[i]);
+}
+
+void Scene::StopSubtreeRoutines(SceneObject& object) {
+    for (auto& c : object.m_components) m_routines.StopOwner(*c);
+    for (SceneObject* child : object.m_children) StopSubtreeRoutines(*child);
+}
+
+void Scene::ComponentEnabledChanged(Component& c) {
+    for (auto& s : m_systems) s->ComponentChanged(c);
+}
+
+void Scene::HierarchyChanged(SceneObject& object) {
+    for (auto& s : m_systems) s->HierarchyChanged(object);
+}
+
+// --- Templates --------------------------------------------------------------------------------
+
+void Scene::BuildTree(const ObjectTemplate& tmpl, SceneObject* parent, std::vector<SceneObject*>& made) {
+    made.reserve(tmpl.objects.size());
+    for (const ObjectProto& proto : tmpl.objects) {
+        SceneObject* under = proto.parent < 0 ? parent : made[static_cast<size_t>(proto.parent)];
+        SceneObject& o = CreateObject(proto.name, under);
+        o.m_dataId = proto.id;
+        o.tag = proto.tag;
+        o.layer = proto.layer;
+        o.rect = proto.rect;
+        o.m_localPosition = proto.position;
+        o.m_localRotation = proto.rotation;
+        o.m_localScale = proto.scale;
+        o.m_activeSelf = proto.active;
+        o.UpdateActiveInHierarchy(under ? under->m_activeInHierarchy : true);
+        made.push_back(&o);
+    }
+    for (size_t i = 0; i < tmpl.objects.size(); ++i) {
+        for (const ProtoComponent& pc : tmpl.objects[i].components) {
+            std::unique_ptr<Component> c = pc.cls->create();
+            pc.cls->CopyConfigured(pc.cls->self(c.get()), pc.cls->self(pc.instance.get()));
+            c->m_enabled = pc.enabled;
+            made[i]->AddComponent(std::move(c), *pc.cls);
+        }
+    }
+}
+
+void Scene::RemapTree(const ObjectTemplate& tmpl, const std::vector<SceneObject*>& made) {
+    const RemapContext ctx(made, m_dataObjects);
+    for (size_t i = 0; i < tmpl.objects.size(); ++i) {
+        for (auto& c : made[i]->m_components) {
+            void* self = c->m_class->self(c.get());
+            for (const FieldInfo& f : c->m_class->fields)
+                if (f.remap) f.remap(self, ctx);
+        }
+    }
+}
+
+void Scene::LoadData(const ObjectTemplate& sceneData) {
+    BeginBatch();
+    std::vector<SceneObject*> made;
+    BuildTree(sceneData, nullptr, made);
+    m_dataObjects.assign(made.begin(), made.end());
+    RemapTree(sceneData, made);
+    EndBatch();
+}
+
+SceneObject& Scene::Instantiate(const ObjectTemplate& tmpl, Vec3 position, Quat rotation, SceneObject* parent) {
+    assert(!tmpl.objects.empty());
+    BeginBatch();
+    std::vector<SceneObject*> made;
+    BuildTree(tmpl, parent, made);
+    made[0]->SetPositionAndRotation(position, rotation);
+    RemapTree(tmpl, made);
+    EndBatch();
+    return *made[0];
+}
+
+SceneObject& Scene::Instantiate(const ObjectTemplate& tmpl, SceneObject* parent) {
+    assert(!tmpl.objects.empty());
+    BeginBatch();
+    std::vector<SceneObject*> made;
+    BuildTree(tmpl, parent, made);
+    RemapTree(tmpl, made);
+    EndBatch();
+    return *made[0];
+}
+
+// --- Destruction ------------------------------------------------------------------------------
+
+void Scene::Destroy(SceneObject& object) {
+    if (object.m_destroyed) return;
+    object.m_destroyed = true;
+    m_destroyQueue.push_back(&object);
+}
+
+void Scene::Destroy(SceneObject& object, float seconds) {
+    m_delayedDestroys.push_back({Ref<SceneObject>(object), m_services.time->time + seconds});
+}
+
+void Scene::Destroy(Component& component) {
+    if (component.m_destroyed) return;
+    component.m_destroyed = true;
+    m_componentDestroyQueue.push_back(&component);
+}
+
+void Scene::RunDelayedDestroys() {
+    if (m_delayedDestroys.empty()) return;
+    const double now = m_services.time->time;
+    for (auto& d : m_delayedDestroys) {
+        if (now + kClockTolerance < d.due) continue;
+        if (SceneObject* o = d.object.Get()) Destroy(*o);
+        d.object.Reset();
+    }
+    std::erase_if(m_delayedDestroys, [](const DelayedDestroy& d) { return !d.object; });
+}
+
+void Scene::MarkDead(Component& c) {
+    if (c.m_dead) return;
+    c.m_dead = true;
+    m_routines.StopOwner(c);
+    if (c.m_awoken) c.OnDestroy();
+}
+
+void Scene::MarkDead(SceneObject& object) {
+    object.m_dead = true;
+    for (auto& s : m_systems) s->ObjectRemoved(object);
+    for (size_t i = 0; i < object.m_components.size(); ++i) MarkDead(*object.m_components[i]);
+    for (size_t i = 0; i < object.m_children.size(); ++i) MarkDead(*object.m_children[i]);
+}
+
+void Scene::CompactLists() {
+    auto dead = [](const Component* c) { return c->m_dead; };
+    std::erase_if(m_update, dead);
+    std::erase_if(m_lateUpdate, dead);
+    std::erase_if(m_fixedUpdate, dead);
+    std::erase_if(m_pendingStart, dead);
+    std::erase_if(m_pendingAwake, dead);
+}
+
+void Scene::DeleteObject(SceneObject& object) {
+    // Children first, from the back, so that each detaches from a parent that still exists.
+    while (!object.m_children.empty()) DeleteObject(*object.m_children.back());
+    auto& siblings = object.m_parent ? object.m_parent->m_children : m_roots;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), &object));
+    for (auto& c : object.m_components) HandleTable::Release(*c);
+    object.m_components.clear();
+    HandleTable::Release(object);
+    const size_t index = object.m_ownerIndex;
+    if (index + 1 != m_objects.size()) {
+        std::swap(m_objects[index], m_objects.back());
+        m_objects[index]->m_ownerIndex = index;
+    }
+    m_objects.pop_back();
+}
+
+void Scene::RunEndOfFrame() {
+    RunDelayedDestroys();
+    if (m_destroyQueue.empty() && m_componentDestroyQueue.empty()) return;
+    // Take this frame's marks; whatever OnDestroy marks goes into the next sweep.
+    m_destroyScratch.swap(m_destroyQueue);
+    m_componentDestroyScratch.swap(m_componentDestroyQueue);
+    // An object below another marked object goes with it.
+    auto underMarked = [](const SceneObject* o) {
+        for (const SceneObject* p = o->m_parent; p; p = p->m_parent)
+            if (p->m_destroyed) return true;
+        return false;
+    };
+    std::erase_if(m_destroyScratch, underMarked);
+    for (Component* c : m_componentDestroyScratch)
+        if (!c->m_object->m_destroyed) MarkDead(*c);
+    for (SceneObject* o : m_destroyScratch) MarkDead(*o);
+    CompactLists();
+    // Marks made by OnDestroy on things this sweep removes anyway must not outlive them.
+    std::erase_if(m_destroyQueue, [](const SceneObject* o) { return o->m_dead; });
+    std::erase_if(m_componentDestroyQueue, [](const Component* c) { return c->m_dead; });
+    for (Component* c : m_componentDestroyScratch) {
+        if (c->m_object->m_dead) continue;
+        auto& list = c->m_object->m_components;
+        auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+        HandleTable::Release(*c);
+        list.erase(it);
+    }
+    for (SceneObject* o : m_destroyScratch) DeleteObject(*o);
+    m_destroyScratch.clear();
+    m_componentDestroyScratch.clear();
+}
+
+// --- Frame phases -----------------------------------------------------------------------------
+
+template <class Fn>
+void Scene::Dispatch(std::vector<Component*>& list, Fn&& fn) {
+    // Components added during the pass join in the next one.
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (c->m_started && c->m_enabled && c->m_object->m_activeInHierarchy) fn(*c);
+    }
+}
+
+void Scene::RunFixedStep(float stepSeconds) {
+    Dispatch(m_fixedUpdate, [](Component& c) { c.FixedUpdate(); });
+    for (auto& s : m_systems) s->PhysicsStep(stepSeconds);
+}
+
+void Scene::RunUiEvents() {
+    for (auto& s : m_systems) s->UiEvents();
+}
+
+void Scene::RunStartAndUpdate() {
+    if (!m_pendingStart.empty()) {
+        m_startScratch.swap(m_pendingStart);
+        for (Component* c : m_startScratch) {
+            if (c->m_started || c->m_dead) continue;
+            if (c->m_enabled && c->m_object->m_activeInHierarchy) {
+                c->m_started = true;
+                c->Start();
+            } else {
+                m_pendingStart.push_back(c);  // starts once enabled and active
+            }
+        }
+        m_startScratch.clear();
+    }
+    Dispatch(m_update, [](Component& c) { c.Update(); });
+}
+
+void Scene::ScheduleCall(Component& owner, const OperationInfo& op, float seconds) {
+    m_calls.push_back({Ref<Component>(owner), &op, m_services.time->time + seconds, Frame()});
+}
+
+void Scene::CancelCalls(const Component& owner, std::string_view operation) {
+    for (auto& call : m_calls)
+        if (call.owner.Get() == &owner && call.op && call.op->name == operation) call.op = nullptr;
+}
+
+bool Scene::HasCall(const Component& owner, std::string_view operation) const {
+    return std::any_of(m_calls.begin(), m_calls.end(), [&](const DelayedCall& call) {
+        return call.op && call.owner.Get() == &owner && call.op->name == operation;
+    });
+}
+
+void Scene::RunDelayedCallsAndRoutines() {
+    const int64_t frame = Frame();
+    const double now = m_services.time->time;
+    if (!m_calls.empty()) {
+        const size_t count = m_calls.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (!m_calls[i].op || m_calls[i].frame >= frame || now + kClockTolerance < m_calls[i].due) continue;
+            const OperationInfo* op = std::exchange(m_calls[i].op, nullptr);
+            Component* c = m_calls[i].owner.Get();
+            // A call to a destroyed component, or one on an inactive object, is dropped.
+            if (!c || !c->m_object->m_activeInHierarchy) continue;
+            std::string error;
+            if (!op->invoke(c->m_class->self(c), {}, error))
+                GetLog().Error("Invoke: " + c->m_class->name + "." + op->name + " " + error);
+        }
+        std::erase_if(m_calls, [](const DelayedCall& call) { return call.op == nullptr; });
+    }
+    m_routines.ResumeDue(frame, now);
+}
+
+void Scene::RunLateUpdate() {
+    Dispatch(m_lateUpdate, [](Component& c) { c.LateUpdate(); });
+}
+
+void Scene::RunRender() {
+    for (auto& s : m_systems) s->Render();
+}
+
+// --- Searches ---------------------------------------------------------------------------------
+
+namespace {
+void VisitAll(SceneObject& o, const std::function<void(SceneObject&)>& fn) {
+    fn(o);
+    for (SceneObject* c : o.Children()) VisitAll(*c, fn);
+}
+}  // namespace
+
+void Scene::ForEachObject(const std::function<void(SceneObject&)>& fn) const {
+    for (SceneObject* root : m_roots) VisitAll(*root, fn);
+}
+
+SceneObject* Scene::Find(std::string_view path) const {
+    SceneObject* at = nullptr;
+    size_t begin = 0;
+    while (begin <= path.size()) {
+        const size_t end = std::min(path.find('/', begin), path.size());
+        const std::string_view part = path.substr(begin, end - begin);
+        if (!at) {
+            auto it = std::find_if(m_roots.begin(), m_roots.end(), [&](SceneObject* r) { return r->name == part; });
+            at = it == m_roots.end() ? nullptr : *it;
+        } else {
+            at = at->FindChild(part);
+        }
+        if (!at || end == path.size()) return at;
+        begin = end + 1;
+    }
+    return at;
+}
+
+SceneObject* Scene::FindWithTag(std::string_view tag) const {
+    SceneObject* found = nullptr;
+    ForEachObject([&](SceneObject& o) {
+        if (!found && o.ActiveInHierarchy() && o.tag == tag) found = &o;
+    });
+    return found;
+}
+
+}  // namespace gb

@@ -1,0 +1,208 @@
+#pragma once
+// Scene: owns the objects of one loaded level, runs the lifecycle hooks in frame order, defers
+// destruction to the end of the frame and holds the scene's routines and delayed calls.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/routine/routine_scheduler.hpp"
+#include "platform/scene/component.hpp"
+#include "platform/scene/scene_object.hpp"
+
+namespace gb {
+
+class ClassInfo;
+struct OperationInfo;
+class ObjectTemplate;
+class Engine;
+
+// What the engine lends every scene: the services and the clock.
+struct Services {
+    Log* log = nullptr;
+    SettingsStore* store = nullptr;
+    Analytics* analytics = nullptr;
+    Random* random = nullptr;
+    Input* input = nullptr;
+    GameTime* time = nullptr;
+    Engine* engine = nullptr;      // for scene reloads; null in scenes run without an engine
+    uint64_t* nextUid = nullptr;   // object creation numbers run on across scene loads
+};
+
+// Engine subsystems that live with a scene (physics world, UI event system, renderer) plug in
+// here and are called at their place in the frame.
+class SceneSystem {
+public:
+    virtual ~SceneSystem() = default;
+    virtual void PhysicsStep(float /*stepSeconds*/) {}
+    virtual void UiEvents() {}
+    virtual void Render() {}
+    // An object is about to be removed (its components still exist).
+    virtual void ObjectRemoved(SceneObject&) {}
+    // An object got a new parent, or a component was added or switched on or off.
+    virtual void HierarchyChanged(SceneObject&) {}
+    virtual void ComponentChanged(Component&) {}
+};
+
+class Scene {
+public:
+    Scene(std::string name, const Services& services);
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene();
+
+    const std::string& Name() const { return m_name; }
+    const Services& GetServices() const { return m_services; }
+    Log& GetLog() const { return *m_services.log; }
+    const GameTime& Time() const { return *m_services.time; }
+    int64_t Frame() const;
+
+    // Objects made in code. During a batch (a level load, an instantiate) Awake waits for the
+    // end of the batch, so that every object exists before any Awake runs.
+    SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+    void BeginBatch() { ++m_batchDepth; }
+    void EndBatch();
+
+    // Instantiates a template tree; Awake runs inside this call, Start before the first Update.
+    SceneObject& Instantiate(const ObjectTemplate& tmpl, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+    // The same with the template's own root position and rotation (under the parent, if any).
+    SceneObject& Instantiate(const ObjectTemplate& tmpl, SceneObject* parent = nullptr);
+
+    // Marks the object (with its children and components) for removal at the end of this frame,
+    // or after `seconds` of scaled time.
+    void Destroy(SceneObject& object);
+    void Destroy(SceneObject& object, float seconds);
+    void Destroy(Component& component);
+
+    std::span<SceneObject* const> Roots() const { return m_roots; }
+    // Every object, depth first in hierarchy order.
+    void ForEachObject(const std::function<void(SceneObject&)>& fn) const;
+    SceneObject* Find(std::string_view path) const;  // "Canvas/StartScreen"
+    SceneObject* FindWithTag(std::string_view tag) const;
+    size_t ObjectCount() const { return m_objects.size(); }
+
+    // Every component of the type on active objects, in hierarchy order.
+    template <class T>
+    std::vector<T*> FindAll() const;
+    template <class T>
+    T* FindFirst() const;
+
+    // Systems.
+    template <class T>
+    T* System() const;
+    void AddSystem(std::unique_ptr<SceneSystem> system) { m_systems.push_back(std::move(system)); }
+
+    // Frame phases, called by the engine in frame order.
+    void RunFixedStep(float stepSeconds);
+    void RunUiEvents();
+    void RunStartAndUpdate();
+    void RunDelayedCallsAndRoutines();
+    void RunLateUpdate();
+    void RunRender();
+    void RunEndOfFrame();
+
+    RoutineScheduler& Routines() { return m_routines; }
+    void ScheduleCall(Component& owner, const OperationInfo& op, float seconds);
+    void CancelCalls(const Component& owner, std::string_view operation);
+    bool HasCall(const Component& owner, std::string_view operation) const;
+
+    // Ids of the scene's level-data objects, by prototype index, for references from templates.
+    std::vector<Ref<SceneObject>>& DataObjects() { return m_dataObjects; }
+
+    // Called by SceneObject and Component.
+    void ComponentAdded(Component& c);
+    void ActivationChanged(SceneObject& root, bool nowActive);
+    void ComponentEnabledChanged(Component& c);
+    void HierarchyChanged(SceneObject& object);
+
+    // Builds the level's own objects from its scene data (a batch: every Awake after all exist).
+    void LoadData(const ObjectTemplate& sceneData);
+
+private:
+    friend class SceneObject;
+    struct DelayedCall {
+        Ref<Component> owner;
+        const OperationInfo* op;
+        double due;
+        int64_t frame;
+    };
+    struct DelayedDestroy {
+        Ref<SceneObject> object;
+        double due;
+    };
+
+    void AwakeOrQueue(Component& c);
+    void RunAwake(Component& c);
+    void AwakeSubtree(SceneObject& object);
+    void StopSubtreeRoutines(SceneObject& object);
+    void AddToHookLists(Component& c);
+    void BuildTree(const ObjectTemplate& tmpl, SceneObject* parent, std::vector<SceneObject*>& made);
+    void RemapTree(const ObjectTemplate& tmpl, const std::vector<SceneObject*>& made);
+    void RunDelayedDestroys();
+    void MarkDead(SceneObject& object);
+    void MarkDead(Component& c);
+    void DeleteObject(SceneObject& object);
+    void CompactLists();
+    template <class Fn>
+    void Dispatch(std::vector<Component*>& list, Fn&& fn);
+
+    std::string m_name;
+    Services m_services;
+    uint64_t m_localUid = 1;
+    int m_batchDepth = 0;
+    std::vector<std::unique_ptr<SceneObject>> m_objects;  // owner; order carries no meaning
+    std::vector<SceneObject*> m_roots;
+    std::vector<Component*> m_pendingAwake;
+    std::vector<Component*> m_pendingStart;
+    std::vector<Component*> m_startScratch;
+    std::vector<Component*> m_update, m_lateUpdate, m_fixedUpdate;
+    bool m_hookListsDirty = false;
+    std::vector<SceneObject*> m_destroyQueue, m_destroyScratch;
+    std::vector<Component*> m_componentDestroyQueue, m_componentDestroyScratch;
+    std::vector<DelayedDestroy> m_delayedDestroys;
+    std::vector<DelayedCall> m_calls;
+    std::vector<Ref<SceneObject>> m_dataObjects;
+    RoutineScheduler m_routines;
+    std::vector<std::unique_ptr<SceneSystem>> m_systems;
+};
+
+template <class T>
+std::vector<T*> Scene::FindAll() const {
+    std::vector<T*> out;
+    for (SceneObject* root : m_roots) {
+        auto found = root->GetComponentsInChildren<T>(false);
+        out.insert(out.end(), found.begin(), found.end());
+    }
+    return out;
+}
+
+template <class T>
+T* Scene::FindFirst() const {
+    for (SceneObject* root : m_roots)
+        if (T* t = root->GetComponentInChildren<T>(false)) return t;
+    return nullptr;
+}
+
+template <class T>
+T* Scene::System() const {
+    for (const auto& s : m_systems)
+        if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+}
+
+}  // namespace gb
+
+#include "platform/data/class_registry.hpp"
+
+namespace gb {
+
+template <class T>
+T& SceneObject::AddComponent() {
+    auto component = std::make_unique<T>();
+    T& ref = *component;
+    AddComponent(std::move(component), ClassOf<T>());
+    return ref;
+}
+
+}  // namespace gb

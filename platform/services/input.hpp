@@ -1,0 +1,36 @@
+#pragma once
+// The primary pointer (left mouse button or first touch) and the screen size. The frame loop
+// clears the this-frame flags; the window, the input script or a test feeds events.
+#include "platform/math/math_types.hpp"
+
+namespace gb {
+
+class Input {
+public:
+    bool PointerDown() const { return m_downThisFrame; }   // went down this frame
+    bool PointerHeld() const { return m_held; }
+    bool PointerUp() const { return m_upThisFrame; }       // released this frame
+    Vec2 PointerPosition() const { return m_position; }    // pixels, origin bottom-left, y up
+
+    int ScreenWidth() const { return m_width; }
+    int ScreenHeight() const { return m_height; }
+    void SetScreen(int width, int height);
+
+    void BeginFrame();
+    // Positions outside the screen are clamped onto its edge; non-finite ones keep the last.
+    void Press(Vec2 position);
+    void Move(Vec2 position);
+    void Release(Vec2 position);
+
+private:
+    void SetPosition(Vec2 position);
+
+    int m_width = 1080;
+    int m_height = 1920;
+    bool m_downThisFrame = false;
+    bool m_upThisFrame = false;
+    bool m_held = false;
+    Vec2 m_position{0, 0};
+};
+
+}  // namespace gb
