@@ -184,7 +184,12 @@ std::unique_ptr<ClassInfo> NewClassInfo(std::string name) {
     info->type = typeid(T);
     if constexpr (std::is_base_of_v<Component, T>) {
         info->hookMask = HookMaskOf<T>();
-        info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+        const ClassInfo* self = info.get();
+        info->create = [self] {
+            auto c = std::unique_ptr<Component>(std::make_unique<T>());
+            BindClass(*c, *self);
+            return c;
+        };
         info->self = [](Component* c) -> void* { return static_cast<T*>(c); };
     } else {
         info->isComponent = false;

@@ -14,19 +14,13 @@
 #include "platform/data/level_refs.hpp"
 #include "platform/data/load_context.hpp"
 #include "platform/math/math_types.hpp"
+#include "platform/scene/layer_mask.hpp"
 #include "platform/scene/ref.hpp"
 
 namespace gb {
 
 class SceneObject;
 class Component;
-
-// A set of collision layers, bit i for layer i.
-struct LayerMask {
-    uint32_t bits = 0xFFFFFFFFu;
-    bool Contains(int layer) const { return layer >= 0 && layer < 32 && (bits >> layer) & 1u; }
-    friend bool operator==(const LayerMask&, const LayerMask&) = default;
-};
 
 // Names of an enum's values, in value order from 0: specialise with GB_ENUM_NAMES.
 template <class E>

@@ -9,6 +9,11 @@ namespace gb {
 
 Component::~Component() = default;
 
+void detail::BindClass(Component& component, const ClassInfo& cls) {
+    component.m_class = &cls;
+    component.m_hookMask = cls.hookMask;
+}
+
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;

@@ -26,6 +26,13 @@ struct GameTime;
 struct Collision;
 class Collider;
 struct PointerEvent;
+class Component;
+
+namespace detail {
+// Gives a component made from a registered class its class before it joins an object, so that
+// prototypes read from level data know their class too.
+void BindClass(Component& component, const ClassInfo& cls);
+}  // namespace detail
 
 enum HookBit : uint32_t {
     kHookUpdate = 1u << 0,
@@ -95,6 +102,7 @@ public:
 private:
     friend class Scene;
     friend class SceneObject;
+    friend void detail::BindClass(Component&, const ClassInfo&);
     SceneObject* m_object = nullptr;
     const ClassInfo* m_class = nullptr;
     uint32_t m_hookMask = 0;

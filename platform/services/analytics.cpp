@@ -19,7 +19,7 @@ std::string NewSessionId() {
     return text;
 }
 
-bool IsFlatEvent(const nlohmann::ordered_json& event) {
+[[maybe_unused]] bool IsFlatEvent(const nlohmann::ordered_json& event) {
     if (!event.is_object() || event.empty() || event.begin().key() != "event") return false;
     for (const auto& item : event.items()) {
         if (item.value().is_structured()) return false;

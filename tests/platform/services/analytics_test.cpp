@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
+#include <algorithm>
 
 #include "platform/services/log.hpp"
 #include "tests/platform/services/temp_dir.hpp"
@@ -70,7 +70,8 @@ TEST_F(AnalyticsFile, AppendsOneStampedLinePerEvent) {
     const json first = json::parse(lines[1]);
     const json second = json::parse(lines[2]);
     const std::string session = first["session"];
-    EXPECT_TRUE(std::regex_match(session, std::regex("[0-9a-f]{16}"))) << session;
+    const auto isLowerHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    EXPECT_TRUE(session.size() == 16 && std::all_of(session.begin(), session.end(), isLowerHex)) << session;
     EXPECT_EQ(session, analytics.SessionId());
     EXPECT_EQ(first, (json{{"time", "2026-12-23T10:00:00.123Z"}, {"session", session}, {"event", "game_started"},
                            {"level", "7"}}));
