@@ -17,8 +17,11 @@ void detail::BindClass(Component& component, const ClassInfo& cls) {
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
+    RefreshRunnable();
     if (m_inScene) GetScene().ComponentEnabledChanged(*this);
 }
+
+void Component::RefreshRunnable() { m_runnable = m_started && m_enabled && m_object && m_object->ActiveInHierarchy(); }
 
 bool Component::IsActiveAndEnabled() const { return m_enabled && m_object && m_object->ActiveInHierarchy(); }
 

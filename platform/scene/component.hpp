@@ -112,6 +112,10 @@ private:
     bool m_destroyed = false;  // marked for the end-of-frame sweep
     bool m_dead = false;       // being removed by the sweep
     bool m_inScene = false;
+    // Started, enabled and on an active object: what the per-frame dispatch tests, kept as one
+    // flag so that the test reads only memory the virtual call touches anyway.
+    bool m_runnable = false;
+    void RefreshRunnable();
 };
 
 // Which per-frame hooks a class overrides, decided at compile time: `&T::Update` names the

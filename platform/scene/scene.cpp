@@ -292,7 +292,7 @@ void Scene::Dispatch(std::vector<Component*>& list, Fn&& fn) {
     const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = list[i];
-        if (c->m_started && c->m_enabled && c->m_object->m_activeInHierarchy) fn(*c);
+        if (c->m_runnable) fn(*c);
     }
 }
 
@@ -312,6 +312,7 @@ void Scene::RunStartAndUpdate() {
             if (c->m_started || c->m_dead) continue;
             if (c->m_enabled && c->m_object->m_activeInHierarchy) {
                 c->m_started = true;
+                c->RefreshRunnable();
                 c->Start();
             } else {
                 m_pendingStart.push_back(c);  // starts once enabled and active

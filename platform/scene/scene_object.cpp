@@ -28,6 +28,7 @@ void SceneObject::SetActive(bool active) {
 
 void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     m_activeInHierarchy = parentActive && m_activeSelf;
+    for (auto& c : m_components) c->RefreshRunnable();
     for (SceneObject* child : m_children) child->UpdateActiveInHierarchy(m_activeInHierarchy);
 }
 
