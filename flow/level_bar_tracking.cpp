@@ -1,0 +1,51 @@
+#include "flow/level_bar_tracking.hpp"
+
+#include <algorithm>
+
+#include "flow/level_manager.hpp"
+#include "platform/data/class_registry.hpp"
+#include "platform/scene/scene_object.hpp"
+#include "platform/services/log.hpp"
+#include "platform/ui/ui_image.hpp"
+
+namespace gb {
+
+GB_REGISTER_COMPONENT(LevelBarTracking) {
+    cls.Field("FillBar", &LevelBarTracking::FillBar);
+    cls.Field("playerToTrack", &LevelBarTracking::playerToTrack);
+    cls.Field("m_StartPos", &LevelBarTracking::m_StartPos, FieldRole::Runtime);
+    cls.Field("m_endPosition", &LevelBarTracking::m_endPosition, FieldRole::Runtime);
+    cls.Field("m_totalDistance", &LevelBarTracking::m_totalDistance, FieldRole::Runtime);
+    cls.Field("m_SearchingForEndPos", &LevelBarTracking::m_SearchingForEndPos, FieldRole::Runtime);
+    cls.Field("c_AutomaticallyCallFinish", &LevelBarTracking::c_AutomaticallyCallFinish);
+    cls.Operation("AssignEndPoint", &LevelBarTracking::AssignEndPoint);
+}
+
+void LevelBarTracking::Start() {
+    if (playerToTrack) m_StartPos = playerToTrack->Position().z;
+}
+
+void LevelBarTracking::AssignEndPoint(float zPos) {
+    m_endPosition = zPos;
+    m_SearchingForEndPos = false;
+    // Measured from the start recorded so far: an end that arrives before this bar's first frame
+    // counts from 0.
+    m_totalDistance = zPos - m_StartPos;
+}
+
+float LevelBarTracking::Progress() const {
+    const float z = playerToTrack ? playerToTrack->Position().z : m_StartPos;
+    // An end at the start has no distance to divide by: the bar is full once the object is there.
+    if (m_totalDistance == 0) return z - m_StartPos >= 0 ? 1.0f : 0.0f;
+    return std::clamp((z - m_StartPos) / m_totalDistance, 0.0f, 1.0f);
+}
+
+void LevelBarTracking::Update() {
+    if (m_SearchingForEndPos) GetLog().Warning("Tracking not working as there isnt an assigned end position");
+    else if (FillBar) FillBar->SetFillAmount(Progress());
+    if (c_AutomaticallyCallFinish && FillBar && FillBar->FillAmount() >= 0.999f) {
+        if (LevelManager* manager = LevelManager::Instance.Get()) manager->LEVELCOMPLETED();
+    }
+}
+
+}  // namespace gb
