@@ -1,6 +1,5 @@
 #include "platform/data/field_codec.hpp"
 
-#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,10 +8,21 @@
 
 namespace gb::codec {
 
+namespace {
+// Whether a number rounds to a finite float: up to FLT_MAX and half a step beyond it, where
+// a float printed with the fewest digits that read back (3.4028235e+38) may lie.
+bool FitsFloat(double d) { return std::fabs(d) < 0x1.ffffffp127; }
+}  // namespace
+
 std::string Describe(const Json& value) {
     if (value.is_string()) {
         auto s = value.get<std::string>();
-        if (s.size() > 40) s = s.substr(0, 40) + "...";
+        if (s.size() > 40) {
+            // Cut at the start of a character: half of one is not text, and will not print.
+            size_t cut = 40;
+            while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+            s = s.substr(0, cut) + "...";
+        }
         return Json(s).dump();
     }
     if (value.is_number() || value.is_boolean() || value.is_null()) return value.dump();
@@ -36,7 +46,7 @@ bool ReadFloat(const Json& value, float& out, LoadContext& ctx) {
         return false;
     }
     const double d = value.get<double>();
-    if (!(std::fabs(d) <= FLT_MAX)) {
+    if (!FitsFloat(d)) {
         ctx.Error(value.dump() + " is out of range for a float");
         return false;
     }
@@ -157,6 +167,11 @@ void LoadRecordFields(const ClassInfo& cls, void* self, const Json& value, LoadC
     }
 }
 
+void RemapRecordFields(const ClassInfo& cls, void* self, const RemapContext& ctx) {
+    for (const auto& f : cls.fields)
+        if (f.remap) f.remap(self, ctx);
+}
+
 bool ArgToInt(const OperationArg& a, int& out, std::string& error) {
     const double* d = std::get_if<double>(&a);
     if (!d || *d != std::floor(*d) || *d < INT32_MIN || *d > INT32_MAX) {
@@ -169,7 +184,7 @@ bool ArgToInt(const OperationArg& a, int& out, std::string& error) {
 
 bool ArgToFloat(const OperationArg& a, float& out, std::string& error) {
     const double* d = std::get_if<double>(&a);
-    if (!d || !(std::fabs(*d) <= FLT_MAX)) {
+    if (!d || !FitsFloat(*d)) {
         error = "expects a number";
         return false;
     }

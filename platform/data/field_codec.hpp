@@ -52,6 +52,7 @@ Component* RemapComponent(uint32_t index, uint32_t generation, const RemapContex
 Json DumpTemplateRef(const ObjectTemplate* tmpl);
 Json DumpRecordFields(const ClassInfo& cls, const void* self);
 void LoadRecordFields(const ClassInfo& cls, void* self, const Json& value, LoadContext& ctx);
+void RemapRecordFields(const ClassInfo& cls, void* self, const RemapContext& ctx);
 }  // namespace codec
 
 template <class T, class Enable>
@@ -73,9 +74,22 @@ template <class I>
 struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
     static constexpr bool kHasReferences = false;
     static void Load(const Json& v, I& out, LoadContext& ctx) {
+        constexpr bool kBeyondInt64 = std::is_unsigned_v<I> && sizeof(I) >= sizeof(int64_t);
+        if constexpr (kBeyondInt64) {
+            // ReadInt works in int64_t; the JSON reader gives every non-negative integer as unsigned.
+            if (v.is_number_unsigned()) {
+                out = static_cast<I>(v.get<uint64_t>());
+                return;
+            }
+            if (v.is_number_integer()) {
+                ctx.Error(v.dump() + " is out of range (0 to " + std::to_string(std::numeric_limits<I>::max()) + ")");
+                return;
+            }
+        }
+        const int64_t max = kBeyondInt64 ? std::numeric_limits<int64_t>::max()
+                                         : static_cast<int64_t>(std::numeric_limits<I>::max());
         int64_t wide = 0;
-        if (codec::ReadInt(v, static_cast<int64_t>(std::numeric_limits<I>::min()),
-                           static_cast<int64_t>(std::numeric_limits<I>::max()), wide, ctx))
+        if (codec::ReadInt(v, static_cast<int64_t>(std::numeric_limits<I>::min()), max, wide, ctx))
             out = static_cast<I>(wide);
     }
     static Json Dump(I v) { return v; }
@@ -279,10 +293,12 @@ struct FieldCodec<RecordRef<R>> {
     }
 };
 
-// Records held by value: a JSON object of their registered fields.
+// Records held by value: a JSON object of their registered fields. Their fields may hold
+// object references, so an instance remaps them like the component's own.
 template <class R>
 struct FieldCodec<R, std::enable_if_t<std::is_base_of_v<Record, R>>> {
-    static constexpr bool kHasReferences = false;
+    static constexpr bool kHasReferences = true;
+    static void Remap(R& r, const RemapContext& ctx) { codec::RemapRecordFields(ClassOf<R>(), &r, ctx); }
     static void Load(const Json& v, R& out, LoadContext& ctx) {
         R value{};
         codec::LoadRecordFields(ClassOf<R>(), &value, v, ctx);

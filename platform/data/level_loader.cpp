@@ -81,6 +81,15 @@ private:
     std::vector<std::string> m_segments;    // path of the object being made
 };
 
+// The registered component class a component description names, or null. Pass one makes a
+// component for each description this accepts and pass two reads fields into them in the same
+// order, so both must ask the same question.
+const ClassInfo* ComponentClassOf(const Json& cj) {
+    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) return nullptr;
+    const ClassInfo* cls = ClassRegistry::Instance().Find(cj["type"].get<std::string>());
+    return cls && cls->isComponent && cls->create ? cls : nullptr;
+}
+
 // Finds the line and column of a byte offset, for parse errors.
 std::string LineColumn(std::string_view text, size_t offset) {
     offset = std::min(offset, text.size());
@@ -331,11 +340,10 @@ void LevelLoader::MakeObject(const Json& description, TreeSource& source, int pa
                     Error("expected a component {\"type\": \"<Class>\", ...}, got " + codec::Describe(cj));
                     continue;
                 }
-                const std::string type = cj["type"].get<std::string>();
-                const ClassInfo* cls = ClassRegistry::Instance().Find(type);
-                if (!cls || !cls->isComponent || !cls->create) {
+                const ClassInfo* cls = ComponentClassOf(cj);
+                if (!cls) {
                     PathScope t(*this, "type");
-                    Error("unknown component type \"" + type + "\"");
+                    Error("unknown component type \"" + cj["type"].get<std::string>() + "\"");
                     continue;
                 }
                 proto->components.push_back({cls, cls->create(), true});
@@ -368,8 +376,7 @@ void LevelLoader::ReadComponentFields(TreeSource& source) {
             size_t made = 0;
             for (size_t i = 0; i < list.size(); ++i) {
                 const Json& cj = list[i];
-                if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) continue;
-                if (!ClassRegistry::Instance().Find(cj["type"].get<std::string>())) continue;
+                if (!ComponentClassOf(cj)) continue;
                 ProtoComponent& pc = source.tree->objects[o].components[made++];
                 PathScope item(*this, i);
                 void* self = pc.cls->self(pc.instance.get());

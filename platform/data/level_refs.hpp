@@ -14,8 +14,16 @@ struct SpriteAsset {
 };
 
 // Base of level-data record types (catalogue entries, presets, ...): carries the record's id.
+// The level data owns its records through this base, so it is deleted through it.
 struct Record {
     std::string recordId;
+
+    Record() = default;
+    Record(const Record&) = default;
+    Record(Record&&) = default;
+    Record& operator=(const Record&) = default;
+    Record& operator=(Record&&) = default;
+    virtual ~Record() = default;
 };
 
 // Record types name their section and reference prefix: `static constexpr const char* kSection

@@ -66,6 +66,11 @@ void RoutineScheduler::ResumeDue(int64_t frame, double now) {
 }
 
 void RoutineScheduler::Stop(RoutineId id) {
+    MarkStopped(id);
+    Compact();
+}
+
+void RoutineScheduler::MarkStopped(RoutineId id) {
     if (id == 0) return;
     if (IsStepping(id)) {
         if (std::find(m_stoppedWhileRunning.begin(), m_stoppedWhileRunning.end(), id) == m_stoppedWhileRunning.end())
@@ -79,18 +84,19 @@ void RoutineScheduler::Stop(RoutineId id) {
         if (!IsStepping(id)) e.handle.destroy();
         e.handle = {};
     }
-    Compact();
 }
 
 void RoutineScheduler::StopOwner(const Component& owner) {
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].owner == &owner && !m_entries[i].stopped) Stop(m_entries[i].id);
+    // Compacting waits for the end: done inside the loop it would shift entries past the index.
+    for (auto& e : m_entries) {
+        if (e.owner == &owner && !e.stopped) MarkStopped(e.id);
     }
     // The owner's routines in the middle of a first step are not listed yet; they stop when
     // they suspend.
     for (const Stepping& s : m_running) {
-        if (s.owner == &owner) Stop(s.id);
+        if (s.owner == &owner) MarkStopped(s.id);
     }
+    Compact();
 }
 
 void RoutineScheduler::Clear() {

@@ -40,6 +40,8 @@ private:
     };
     // Steps the routine once; false when it is finished (or was stopped while it ran).
     bool Step(Entry& e, int64_t frame, double now);
+    // Stop without compacting the list, for callers that walk it.
+    void MarkStopped(RoutineId id);
     void Compact();
     bool IsStepping(RoutineId id) const;
 

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/physics/physics_world.hpp"
+
+#include "platform/ui/ui_event_system.hpp"
+
 namespace gb {
 
 namespace {
@@ -34,6 +38,8 @@ void Engine::BuildScene() {
     m_time.sceneStartTime = m_time.time;
     m_fixedAccumulator = 0;
     m_scene = std::make_unique<Scene>(m_level->sceneName, services);
+    m_scene->AddSystem(std::make_unique<PhysicsWorld>(*m_scene));
+    UiEventSystem::Install(*m_scene);
     for (auto& setup : m_sceneSetups) setup(*m_scene);
     m_scene->LoadData(m_level->sceneData);
     m_log.Info("scene loaded: " + m_level->sceneName);

@@ -5,6 +5,7 @@
 
 #include "platform/data/class_registry.hpp"
 #include "platform/data/object_template.hpp"
+#include "platform/scene/engine.hpp"
 #include "platform/services/game_time.hpp"
 #include "platform/services/log.hpp"
 
@@ -265,8 +266,10 @@ void Scene::RunEndOfFrame() {
         return false;
     };
     std::erase_if(m_destroyScratch, underMarked);
-    for (Component* c : m_componentDestroyScratch)
-        if (!c->m_object->m_destroyed) MarkDead(*c);
+    // A component whose object goes in this sweep goes with the object. Decided before any
+    // OnDestroy runs, since an object an OnDestroy marks goes only in the next sweep.
+    std::erase_if(m_componentDestroyScratch, [](const Component* c) { return c->m_object->m_destroyed; });
+    for (Component* c : m_componentDestroyScratch) MarkDead(*c);
     for (SceneObject* o : m_destroyScratch) MarkDead(*o);
     CompactLists();
     // Marks made by OnDestroy on things this sweep removes anyway must not outlive them.
@@ -364,6 +367,14 @@ void Scene::RunLateUpdate() {
 
 void Scene::RunRender() {
     for (auto& s : m_systems) s->Render();
+}
+
+bool Scene::RequestLoad(std::string_view sceneName) {
+    if (!m_services.engine) {
+        GetLog().Error("LoadScene: \"" + std::string(sceneName) + "\" cannot load: this scene runs without an engine");
+        return false;
+    }
+    return m_services.engine->RequestSceneLoad(sceneName);
 }
 
 // --- Searches ---------------------------------------------------------------------------------

@@ -93,6 +93,10 @@ public:
     T* System() const;
     void AddSystem(std::unique_ptr<SceneSystem> system) { m_systems.push_back(std::move(system)); }
 
+    // Asks the engine to load the named scene afresh at the end of this frame (the active scene is
+    // the only one a level has). False, with an error logged, when it cannot.
+    bool RequestLoad(std::string_view sceneName);
+
     // Frame phases, called by the engine in frame order.
     void RunFixedStep(float stepSeconds);
     void RunUiEvents();

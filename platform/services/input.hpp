@@ -12,8 +12,13 @@ public:
     bool PointerUp() const { return m_upThisFrame; }       // released this frame
     Vec2 PointerPosition() const { return m_position; }    // pixels, origin bottom-left, y up
 
+    // The default screen, a portrait phone; also what scenes without input services assume.
+    static constexpr int kDefaultWidth = 1080;
+    static constexpr int kDefaultHeight = 1920;
+
     int ScreenWidth() const { return m_width; }
     int ScreenHeight() const { return m_height; }
+    Vec2 ScreenSize() const { return {static_cast<float>(m_width), static_cast<float>(m_height)}; }
     void SetScreen(int width, int height);
 
     void BeginFrame();
@@ -25,8 +30,8 @@ public:
 private:
     void SetPosition(Vec2 position);
 
-    int m_width = 1080;
-    int m_height = 1920;
+    int m_width = kDefaultWidth;
+    int m_height = kDefaultHeight;
     bool m_downThisFrame = false;
     bool m_upThisFrame = false;
     bool m_held = false;

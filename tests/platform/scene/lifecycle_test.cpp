@@ -51,18 +51,17 @@ TEST_F(Lifecycle, SceneLoadAwakesEveryActiveComponentBeforeAnyStart) {
     EXPECT_THAT(CallTexts(), UnorderedElementsAre("A.Awake", "A1.Awake", "B.Awake", "Off.Awake"));
     RunFrames(1, kLongFrame);
     // Frame 0 held two fixed steps, but before Start nothing has a FixedUpdate.
-    EXPECT_THAT(CallTexts(0), ElementsAre("A.Awake", "A1.Awake", "B.Awake", "Off.Awake", "A.Start", "A1.Start",
-                                          "B.Start", "A.Update", "A1.Update", "B.Update", "A.LateUpdate",
-                                          "A1.LateUpdate", "B.LateUpdate"));
+    EXPECT_THAT(CallTexts(0),
+                ElementsAre("A.Awake", "A1.Awake", "B.Awake", "Off.Awake", "A.Start", "A1.Start", "B.Start", "A.Update",
+                            "A1.Update", "B.Update", "A.LateUpdate", "A1.LateUpdate", "B.LateUpdate"));
 }
 
 TEST_F(Lifecycle, EachFrameRunsFixedUpdateThenUpdateThenLateUpdate) {
     RunFrames(3, kLongFrame);
     for (int64_t frame = 1; frame < 3; ++frame) {
-        EXPECT_THAT(CallTexts(frame),
-                    ElementsAre("A.FixedUpdate", "A1.FixedUpdate", "B.FixedUpdate", "A.FixedUpdate", "A1.FixedUpdate",
-                                "B.FixedUpdate", "A.Update", "A1.Update", "B.Update", "A.LateUpdate", "A1.LateUpdate",
-                                "B.LateUpdate"))
+        EXPECT_THAT(CallTexts(frame), ElementsAre("A.FixedUpdate", "A1.FixedUpdate", "B.FixedUpdate", "A.FixedUpdate",
+                                                  "A1.FixedUpdate", "B.FixedUpdate", "A.Update", "A1.Update",
+                                                  "B.Update", "A.LateUpdate", "A1.LateUpdate", "B.LateUpdate"))
             << "frame " << frame;
     }
     EXPECT_EQ(CountCalls("A.Start"), 1);
@@ -103,13 +102,23 @@ TEST_F(Lifecycle, InactiveObjectRunsNothingUntilActivated) {
     RunFrames(2, kLongFrame);
     CurrentScene().Find("Asleep")->SetActive(true);
     RunFrames(1, kLongFrame);
-    EXPECT_THAT(CallsOf("AsleepChild"),
-                ElementsAre("Awake", "Start", "Update", "LateUpdate", "FixedUpdate", "FixedUpdate", "Update",
-                            "LateUpdate"))
+    EXPECT_THAT(CallsOf("AsleepChild"), ElementsAre("Awake", "Start", "Update", "LateUpdate", "FixedUpdate",
+                                                    "FixedUpdate", "Update", "LateUpdate"))
         << "reactivation neither wakes nor starts again; the frames inactive ran nothing";
 }
 
+TEST_F(Lifecycle, LeavingAnInactiveParentWakesTheObjectAndReturningStopsIt) {
+    SceneObject& child = *CurrentScene().Find("Asleep/AsleepChild");
+    child.SetParent(nullptr);
+    EXPECT_THAT(CallsOf("AsleepChild"), ElementsAre("Awake"));
+    RunFrames(1, kLongFrame);
+    child.SetParent(CurrentScene().Find("Asleep"));
+    RunFrames(1, kLongFrame);
+    EXPECT_THAT(CallsOf("AsleepChild"), ElementsAre("Awake", "Start", "Update", "LateUpdate"));
+}
+
 TEST_F(Lifecycle, ComponentAddedInsideAFrameAwakesAtOnceAndStartsNextFrame) {
+    engine->Time().fixedDeltaTime = 0;  // no fixed steps: the frames hold only the passes under test
     RunFrames(1);
     auto& spawner = AddProbe("Spawner");
     spawner.onUpdate = [](ScriptedProbe& self) {

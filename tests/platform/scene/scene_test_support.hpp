@@ -29,8 +29,10 @@ inline std::vector<HookCall>& Calls() {
     return calls;
 }
 
+inline void Record(const Scene& scene, std::string text) { Calls().push_back({std::move(text), scene.Frame()}); }
+
 inline void Record(const Component& c, std::string_view hook) {
-    Calls().push_back({c.Object().name + "." + std::string(hook), c.GetScene().Frame()});
+    Record(c.GetScene(), c.Object().name + "." + std::string(hook));
 }
 
 inline std::vector<std::string> CallTexts(int64_t frame = -1) {
@@ -41,7 +43,8 @@ inline std::vector<std::string> CallTexts(int64_t frame = -1) {
 }
 
 inline int CountCalls(std::string_view text) {
-    return static_cast<int>(std::count_if(Calls().begin(), Calls().end(), [&](const HookCall& c) { return c.text == text; }));
+    return static_cast<int>(
+        std::count_if(Calls().begin(), Calls().end(), [&](const HookCall& c) { return c.text == text; }));
 }
 
 // Frames in which `text` was recorded, in order.
@@ -52,9 +55,10 @@ inline std::vector<int64_t> FramesOf(std::string_view text) {
     return out;
 }
 
-// Position of the first record of `text` (the size of the record when there is none).
-inline size_t IndexOf(std::string_view text) {
-    auto it = std::find_if(Calls().begin(), Calls().end(), [&](const HookCall& c) { return c.text == text; });
+// Position of the first record of `text` in `frame` (the size of the record when there is none).
+inline size_t IndexOf(std::string_view text, int64_t frame) {
+    auto it = std::find_if(Calls().begin(), Calls().end(),
+                           [&](const HookCall& c) { return c.text == text && c.frame == frame; });
     return static_cast<size_t>(it - Calls().begin());
 }
 
@@ -80,7 +84,7 @@ private:
 
 // An engine with an empty level (or the given level text) and its log captured.
 class EngineTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override { Calls().clear(); }
     void TearDown() override { Calls().clear(); }
 

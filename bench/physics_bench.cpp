@@ -1,0 +1,194 @@
+// PhysicsWorld against a bare Bullet world stepping the same bodies.
+//
+// N bodies (10, 50, 200) fall in layers onto a static slab, collide and settle; every fifth is
+// a compound of ten small boxes, the rest single unit boxes. One iteration is 100 fixed steps of
+// 0.02 s (2 s: falling, landing, coming to rest) from a fresh world; building the world is not
+// timed. Three worlds step them:
+//   Ours              the engine: scene objects, components, PhysicsWorld (poses pushed and
+//                     pulled, contact tracking, materials per collider, one compound per body).
+//   BareSameShapes    btDiscreteDynamicsWorld with the same shapes (a btCompoundShape per body),
+//                     masses, inertia and friction, nothing read back.
+//   BarePrimitive     the same, with a plain btBoxShape for the single boxes, as code written
+//                     straight against Bullet would have them.
+// Ours / BareSameShapes is what the engine layer costs; BareSameShapes / BarePrimitive is the
+// cost of the one-compound-per-body rule.
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/box_collider.hpp"
+#include "platform/physics/physics_body.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/scene/scene.hpp"
+#include "platform/services/game_time.hpp"
+#include "platform/services/log.hpp"
+
+namespace {
+
+using gb::Vec3;
+
+constexpr float kStep = 0.02f;
+constexpr int kStepsPerIteration = 100;
+constexpr int kCompoundEvery = 5;
+constexpr float kFriction = 0.6f;  // the engine's default, combined by the average
+
+struct BodySpec {
+    Vec3 position;
+    gb::Quat rotation;
+    bool compound;
+    float mass;
+};
+
+// Layers of 5 x 5, 2.5 m apart, each layer 1.6 m above the one below, a little turned.
+std::vector<BodySpec> Layout(int n) {
+    std::vector<BodySpec> specs;
+    for (int i = 0; i < n; ++i) {
+        const int layer = i / 25, cell = i % 25;
+        BodySpec s;
+        s.position = {static_cast<float>(cell % 5) * 2.5f - 5, 1.5f + 1.6f * static_cast<float>(layer),
+                      static_cast<float>(cell / 5) * 2.5f - 5};
+        s.rotation = gb::QuatFromEuler({static_cast<float>(i * 7 % 20), static_cast<float>(i * 37 % 360), 0});
+        s.compound = i % kCompoundEvery == 0;
+        s.mass = s.compound ? 4 : 1;
+        specs.push_back(s);
+    }
+    return specs;
+}
+
+// The ten children of a compound: 0.4 m boxes in a 5 x 2 block, centred on the body.
+Vec3 ChildOffset(int k) { return {(static_cast<float>(k % 5) - 2) * 0.4f, 0, (static_cast<float>(k / 5) - 0.5f) * 0.4f}; }
+constexpr float kChildSize = 0.4f;
+
+// --- Ours --------------------------------------------------------------------------------------
+
+struct OurWorld {
+    gb::Log log;
+    gb::GameTime time;
+    std::unique_ptr<gb::Scene> scene;
+
+    explicit OurWorld(int n) {
+        gb::Services services;
+        services.log = &log;
+        services.time = &time;
+        scene = std::make_unique<gb::Scene>("bench", services);
+        scene->AddSystem(std::make_unique<gb::PhysicsWorld>(*scene));
+        gb::SceneObject& ground = scene->CreateObject("Ground");
+        ground.SetPosition({0, -0.5f, 0});
+        ground.AddComponent<gb::BoxCollider>().size = {200, 1, 200};
+        for (const BodySpec& s : Layout(n)) {
+            gb::SceneObject& o = scene->CreateObject("Body");
+            o.SetPositionAndRotation(s.position, s.rotation);
+            if (s.compound) {
+                for (int k = 0; k < 10; ++k) {
+                    gb::SceneObject& child = scene->CreateObject("Part", &o);
+                    child.SetLocalPosition(ChildOffset(k));
+                    child.AddComponent<gb::BoxCollider>().size = Vec3(kChildSize);
+                }
+            } else {
+                o.AddComponent<gb::BoxCollider>();
+            }
+            o.AddComponent<gb::PhysicsBody>().mass = s.mass;
+        }
+    }
+    void Step() {
+        scene->RunFixedStep(kStep);
+        time.time += kStep;
+    }
+};
+
+// --- Bare Bullet -------------------------------------------------------------------------------
+
+struct BareWorld {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+
+    BareWorld(int n, bool primitiveBoxes) {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        // Bullet multiplies the two frictions; this gives the engine's 0.6 for each pair.
+        const float friction = std::sqrt(kFriction);
+        auto ground = std::make_unique<btBoxShape>(btVector3(100, 0.5f, 100));
+        Add(std::move(ground), 0, btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)), friction);
+        for (const BodySpec& s : Layout(n)) {
+            const btTransform pose(btQuaternion(s.rotation.x, s.rotation.y, s.rotation.z, s.rotation.w),
+                                   btVector3(s.position.x, s.position.y, s.position.z));
+            if (s.compound || !primitiveBoxes) {
+                auto compound = std::make_unique<btCompoundShape>(true);
+                const int children = s.compound ? 10 : 1;
+                for (int k = 0; k < children; ++k) {
+                    const Vec3 at = s.compound ? ChildOffset(k) : Vec3(0);
+                    const float half = s.compound ? kChildSize / 2 : 0.5f;
+                    shapes.push_back(std::make_unique<btBoxShape>(btVector3(half, half, half)));
+                    compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)),
+                                            shapes.back().get());
+                }
+                Add(std::move(compound), s.mass, pose, friction);
+            } else {
+                Add(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)), s.mass, pose, friction);
+            }
+        }
+    }
+
+    void Add(std::unique_ptr<btCollisionShape> shape, float mass, const btTransform& pose, float friction) {
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) {
+            if (shape->isCompound()) {
+                // Principal axes, as the engine computes them (the layout is symmetric: identity).
+                auto* compound = static_cast<btCompoundShape*>(shape.get());
+                std::vector<btScalar> masses(static_cast<size_t>(compound->getNumChildShapes()),
+                                             mass / static_cast<float>(compound->getNumChildShapes()));
+                btTransform principal;
+                compound->calculatePrincipalAxisTransform(masses.data(), principal, inertia);
+            } else {
+                shape->calculateLocalInertia(mass, inertia);
+            }
+        }
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape.get(), inertia);
+        info.m_startWorldTransform = pose;
+        info.m_friction = friction;
+        bodies.push_back(std::make_unique<btRigidBody>(info));
+        world.addRigidBody(bodies.back().get());
+        shapes.push_back(std::move(shape));
+    }
+
+    ~BareWorld() {
+        for (auto& b : bodies) world.removeRigidBody(b.get());
+    }
+
+    void Step() { world.stepSimulation(kStep, 0); }
+};
+
+template <class World, class... Args>
+void Run(benchmark::State& state, Args... args) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        World w(n, args...);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kStepsPerIteration; ++i) w.Step();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    state.counters["per_step"] = benchmark::Counter(
+        static_cast<double>(kStepsPerIteration) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void Ours(benchmark::State& state) { Run<OurWorld>(state); }
+void BareSameShapes(benchmark::State& state) { Run<BareWorld>(state, false); }
+void BarePrimitive(benchmark::State& state) { Run<BareWorld>(state, true); }
+
+}  // namespace
+
+BENCHMARK(Ours)->Arg(10)->Arg(50)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BareSameShapes)->Arg(10)->Arg(50)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BarePrimitive)->Arg(10)->Arg(50)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

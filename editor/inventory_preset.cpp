@@ -1,0 +1,13 @@
+#include "editor/inventory_preset.hpp"
+
+#include "platform/data/class_registry.hpp"
+
+namespace gb {
+
+GB_REGISTER_RECORD(InventoryPreset) {
+    cls.Field("Components", &InventoryPreset::Components);
+    cls.Field("StartingObjects", &InventoryPreset::StartingObjects);
+    cls.Field("ObjectPositions", &InventoryPreset::ObjectPositions);
+}
+
+}  // namespace gb

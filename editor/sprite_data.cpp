@@ -1,0 +1,19 @@
+#include "editor/sprite_data.hpp"
+
+#include "editor/inventory_item_management.hpp"
+#include "platform/data/class_registry.hpp"
+#include "platform/services/log.hpp"
+
+namespace gb {
+
+GB_REGISTER_COMPONENT(SpriteData) {
+    cls.Field("item", &SpriteData::item);
+    cls.Field("actualObject", &SpriteData::actualObject);
+    cls.Operation("ItemPickedUp", &SpriteData::ItemPickedUp);
+}
+
+void SpriteData::ItemPickedUp() {
+    if (InventoryItemManagement* inventory = InventoryItemManagement::Find(*this)) inventory->ItemRemovedFromStack(item);
+}
+
+}  // namespace gb

@@ -1,0 +1,53 @@
+#pragma once
+// ContactTracker: which collider pairs began touching in a physics step, found by diffing Bullet's
+// contact manifolds after the step against the pairs that touched before it (internal to
+// platform/physics).
+//
+// A pair begins touching at its first contact point at or inside zero distance, and stays
+// touching while its manifold holds any point at all: Bullet keeps points a little apart from
+// the surface (margins, slow approaches), and a per-step "distance <= 0" test flickers for
+// resting spheres and capsules. Nor does a vanished manifold end the touch by itself: a compound
+// child drops its manifold as soon as its bounds stop overlapping the other side's, which a
+// sphere rolling on the ground does every few dozen steps at a gap of 1e-5 m. A touch ends when
+// the manifold is gone and the shapes are no longer within Bullet's contact-breaking distance.
+// Pairs are keyed by the colliders' creation ids, never by pointers, and reported sorted, so the
+// order of the callbacks is the same in every run.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class btDispatcher;
+class btManifoldPoint;
+
+namespace gb::physics_detail {
+
+struct ColliderRecord;
+
+struct ContactBegin {
+    ColliderRecord* a = nullptr;  // the collider with the lower id
+    ColliderRecord* b = nullptr;
+    const btManifoldPoint* point = nullptr;  // the deepest point of the pair in this step
+    bool aIsBody0 = true;                    // whether `a` is on the manifold's first object
+};
+
+class ContactTracker {
+public:
+    // Whether two colliders (by id) are still within the contact-breaking distance.
+    using NearTest = std::function<bool(uint32_t, uint32_t)>;
+
+    // Reads the manifolds after a step; `begins` gets the pairs that began touching in it.
+    void Collect(btDispatcher& dispatcher, const NearTest& stillNear, std::vector<ContactBegin>& begins);
+    // The collider has left the simulation: its pairs end, so a later touch begins again.
+    void Forget(uint32_t colliderId);
+
+private:
+    struct Entry {
+        uint64_t key;
+        float distance;
+        ContactBegin contact;
+    };
+    std::vector<Entry> m_entries;    // this step's pairs with points, sorted by key (reused)
+    std::vector<uint64_t> m_touching, m_nextTouching;  // sorted keys
+};
+
+}  // namespace gb::physics_detail

@@ -1,0 +1,70 @@
+#pragma once
+// PhysicsBody: a rigid body. Its shape is the compound of the colliders on its object and on the
+// descendants that have no nearer body of their own; its centre of mass and inertia follow those
+// colliders (uniform density), its mass is the `mass` field. The body moves its object: after
+// every physics step a dynamic body writes its pose into its object's transform; a kinematic one
+// follows the transform instead. Moving a dynamic body's object in code teleports the body.
+//
+// Every field may be written at any time; the change takes effect before the next physics step
+// (or the next query). `velocity` and `angularVelocity` are one value each: the initial motion
+// read from the level data until the body first steps, then the live motion, rewritten after
+// every step; writing one sets the body's motion.
+#include "platform/math/math_types.hpp"
+#include "platform/scene/component.hpp"
+
+namespace gb {
+
+namespace physics_detail {
+struct BodyRecord;
+class WorldImpl;
+}  // namespace physics_detail
+
+enum class ForceMode {
+    Force,           // newtons, applied over the next physics step: dv = F dt / m
+    Impulse,         // newton-seconds, an instant change of momentum: dv = J / m
+    Acceleration,    // m/s², over the next step, whatever the mass: dv = a dt
+    VelocityChange,  // m/s, at once, whatever the mass
+};
+
+class PhysicsBody final : public Component {
+public:
+    // Configured in the level data. A body added in code has mass 1, gravity on, no damping and
+    // is not kinematic.
+    float mass = 1;
+    bool isKinematic = false;
+    bool useGravity = true;
+    float drag = 0;         // linear damping, 1/s: dv/dt = -drag v
+    float angularDrag = 0;  // angular damping, 1/s
+    glm::bvec3 freezePosition{false, false, false};  // world axes the centre of mass does not move along
+    glm::bvec3 freezeRotation{false, false, false};  // world axes the body does not turn about
+    Vec3 velocity{0, 0, 0};         // world, m/s, of the centre of mass
+    Vec3 angularVelocity{0, 0, 0};  // world, rad/s
+
+    ~PhysicsBody() override;
+
+    // Queued until the next physics step; several calls add up, also across frames without a
+    // step. Forces act at the centre of mass; torques are about world axes. Ignored while
+    // kinematic. Waking a sleeping body is part of the call.
+    void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
+    void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
+
+    // As of the last physics update (the object's position while the body is not simulated).
+    Vec3 WorldCenterOfMass() const;
+    // Velocity of the body's material at a world point: velocity + angularVelocity × (p − com).
+    Vec3 GetPointVelocity(Vec3 worldPoint) const;
+    bool IsSleeping() const;
+    void WakeUp();
+
+private:
+    friend class physics_detail::WorldImpl;
+    struct Pending {
+        Vec3 force{0, 0, 0}, acceleration{0, 0, 0}, impulse{0, 0, 0}, velocityChange{0, 0, 0};
+        Vec3 torque{0, 0, 0}, angularAcceleration{0, 0, 0}, torqueImpulse{0, 0, 0}, angularVelocityChange{0, 0, 0};
+        bool any = false;
+    };
+    Pending m_pending;
+    physics_detail::WorldImpl* m_world = nullptr;
+    physics_detail::BodyRecord* m_record = nullptr;
+};
+
+}  // namespace gb

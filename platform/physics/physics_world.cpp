@@ -1,0 +1,330 @@
+#include "platform/physics/physics_world.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/bullet_convert.hpp"
+#include "platform/physics/collision.hpp"
+#include "platform/physics/world_impl.hpp"
+#include "platform/scene/scene_object.hpp"
+
+namespace gb {
+
+using physics_detail::BodyRecord;
+using physics_detail::ColliderRecord;
+using physics_detail::MotionSnapshot;
+using physics_detail::kUserBody;
+using physics_detail::kUserCollider;
+using physics_detail::Placement;
+
+// --- The facade ------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : m_impl(std::make_unique<physics_detail::WorldImpl>(scene)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld* PhysicsWorld::Of(Scene& scene) { return scene.System<PhysicsWorld>(); }
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers) {
+    return m_impl->Raycast(origin, direction, maxDistance, layers);
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, LayerMask layers) {
+    return m_impl->OverlapSphere(center, radius, layers);
+}
+
+void PhysicsWorld::SyncTransforms() { m_impl->Sync(true); }
+void PhysicsWorld::PhysicsStep(float stepSeconds) { m_impl->Step(stepSeconds); }
+void PhysicsWorld::ObjectRemoved(SceneObject&) { m_impl->MarkStructureDirty(); }
+void PhysicsWorld::HierarchyChanged(SceneObject&) { m_impl->MarkStructureDirty(); }
+void PhysicsWorld::ComponentChanged(Component& component) { m_impl->Register(component); }
+
+namespace physics_detail {
+
+namespace {
+
+const ColliderRecord* RecordOfShape(const btCollisionObjectWrapper* wrap) {
+    const int kind = wrap->getCollisionObject()->getUserIndex();
+    if (kind != kUserBody && kind != kUserCollider) return nullptr;
+    return static_cast<const ColliderRecord*>(wrap->getCollisionShape()->getUserPointer());
+}
+
+// Bullet multiplies the two sides' friction and restitution; the engine averages them, per
+// collider (a compound's children each keep their own). Runs for each new or refreshed contact
+// point of an object with CF_CUSTOM_MATERIAL_CALLBACK, which only this world's objects carry.
+bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                      const btCollisionObjectWrapper* w1, int, int) {
+    const ColliderRecord* r0 = RecordOfShape(w0);
+    const ColliderRecord* r1 = RecordOfShape(w1);
+    const float f0 = r0 ? r0->friction : w0->getCollisionObject()->getFriction();
+    const float f1 = r1 ? r1->friction : w1->getCollisionObject()->getFriction();
+    const float b0 = r0 ? r0->bounciness : w0->getCollisionObject()->getRestitution();
+    const float b1 = r1 ? r1->bounciness : w1->getCollisionObject()->getRestitution();
+    cp.m_combinedFriction = 0.5f * (f0 + f1);
+    cp.m_combinedRestitution = 0.5f * (b0 + b1);
+    return true;
+}
+
+}  // namespace
+
+WorldImpl::WorldImpl(Scene& scene) : m_scene(scene) {
+    gContactAddedCallback = &CombineMaterials;
+    m_configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    m_dispatcher = std::make_unique<Dispatcher>(m_configuration.get());
+    m_broadphase = std::make_unique<btDbvtBroadphase>();
+    m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
+                                                        m_configuration.get());
+    // Before any body is added: the world's gravity only reaches bodies added after it is set.
+    m_world->setGravity(ToBt(PhysicsWorld::kGravity));
+    // Only awake objects get their bounds refreshed each step; whatever this world moves while
+    // asleep (static colliders, teleports) it refreshes itself.
+    m_world->setForceUpdateAllAabbs(false);
+    // Components that were there before the world.
+    scene.ForEachObject([this](SceneObject& o) {
+        for (const auto& c : o.Components()) Register(*c);
+    });
+}
+
+WorldImpl::~WorldImpl() {
+    for (auto& rec : m_colliders) {
+        if (rec->object) m_world->removeCollisionObject(rec->object.get());
+        if (rec->collider) rec->collider->m_world = nullptr, rec->collider->m_record = nullptr;
+    }
+    for (auto& b : m_bodies) {
+        if (b->inWorld) m_world->removeRigidBody(b->rb.get());
+        if (b->body) b->body->m_world = nullptr, b->body->m_record = nullptr;
+    }
+    m_bodies.clear();  // the rigid bodies before the colliders' shapes in their compounds
+    m_colliders.clear();
+}
+
+// --- Queries ---------------------------------------------------------------------------------
+
+namespace {
+
+struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
+    RayCallback(const btVector3& from, const btVector3& to, uint32_t layers)
+        : ClosestRayResultCallback(from, to), m_layers(layers) {}
+
+    // One-way: the layers asked for against the object's layers (Bullet's own test is two-way).
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;  // a trigger
+        return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & m_layers) != 0;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderRecord* rec = ColliderOf(result.m_collisionObject, child);
+        // A compound's children can sit on several layers: test the one that was hit.
+        if (!rec || !rec->collider || rec->trigger || !(rec->LayerBit() & m_layers)) return m_closestHitFraction;
+        hit = rec;
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+
+    uint32_t m_layers;
+    ColliderRecord* hit = nullptr;
+};
+
+struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
+    OverlapCallback(const btCollisionObject& probe, uint32_t layers, std::vector<ColliderRecord*>& out)
+        : m_probe(probe), m_layers(layers), m_out(out) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & m_layers) != 0;
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        if (cp.getDistance() > 0) return 0;  // near, not touching
+        const btCollisionObjectWrapper* other = w0->getCollisionObject() == &m_probe ? w1 : w0;
+        // For a compound the wrapper carries the child shape that touched.
+        auto* rec = const_cast<ColliderRecord*>(RecordOfShape(other));
+        if (rec && rec->collider && (rec->LayerBit() & m_layers)) m_out.push_back(rec);
+        return 0;
+    }
+
+    const btCollisionObject& m_probe;
+    uint32_t m_layers;
+    std::vector<ColliderRecord*>& m_out;
+};
+
+SceneObject* OwnerObject(const ColliderRecord& rec) {
+    return rec.body ? &rec.body->body->Object() : &rec.collider->Object();
+}
+
+}  // namespace
+
+std::optional<RaycastHit> WorldImpl::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers) {
+    const float length = glm::length(direction);
+    if (!(length > 1e-12f) || !(maxDistance > 0) || !std::isfinite(maxDistance)) return std::nullopt;
+    Sync(true);
+    const Vec3 end = origin + direction / length * maxDistance;
+    RayCallback callback(ToBt(origin), ToBt(end), layers.bits);
+    m_world->rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
+    if (!callback.hasHit() || !callback.hit) return std::nullopt;
+    const ColliderRecord& rec = *callback.hit;
+    RaycastHit hit;
+    hit.collider = rec.collider;
+    hit.object = OwnerObject(rec);
+    hit.body = rec.body ? rec.body->body : nullptr;
+    hit.point = ToGlm(callback.m_hitPointWorld);
+    hit.normal = glm::normalize(ToGlm(callback.m_hitNormalWorld));
+    hit.distance = callback.m_closestHitFraction * maxDistance;
+    return hit;
+}
+
+std::vector<Collider*> WorldImpl::OverlapSphere(Vec3 center, float radius, LayerMask layers) {
+    std::vector<Collider*> out;
+    if (!(radius >= 0)) return out;
+    Sync(true);
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    std::vector<ColliderRecord*> found;
+    OverlapCallback callback(probe, layers.bits, found);
+    m_world->contactTest(&probe, callback);
+    std::sort(found.begin(), found.end(), [](const ColliderRecord* a, const ColliderRecord* b) {
+        const uint64_t ua = a->collider->Object().Uid(), ub = b->collider->Object().Uid();
+        return ua != ub ? ua < ub : a->id < b->id;
+    });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    out.reserve(found.size());
+    for (const ColliderRecord* rec : found) out.push_back(rec->collider);
+    return out;
+}
+
+// Bullet's default contact-breaking distance: a touch lasts while the shapes are this close.
+constexpr btScalar kNearDistance = 0.02f;
+
+bool WorldImpl::StillNear(uint32_t a, uint32_t b) const {
+    const ColliderRecord* ra = FindCollider(a);
+    const ColliderRecord* rb = FindCollider(b);
+    if (!ra || !rb || ra->placement == Placement::None || rb->placement == Placement::None || !Reports(*ra, *rb))
+        return false;
+    struct Closest final : btCollisionWorld::ContactResultCallback {
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            near = near || cp.getDistance() < kNearDistance;
+            return 0;
+        }
+        bool near = false;
+    } closest;
+    closest.m_closestDistanceThreshold = kNearDistance;
+    btCollisionObject oa, ob;
+    oa.setCollisionShape(ra->shape.get());
+    oa.setWorldTransform(WorldTransformOf(*ra));
+    ob.setCollisionShape(rb->shape.get());
+    ob.setWorldTransform(WorldTransformOf(*rb));
+    m_world->contactPairTest(&oa, &ob, closest);
+    return closest.near;
+}
+
+// --- Contact-begin and trigger-enter callbacks -----------------------------------------------
+
+namespace {
+
+// One side of a pair that began touching, held by reference: a callback may switch colliders,
+// add bodies or query the world (which rebuilds the records) before the next side is told.
+struct Side {
+    Ref<Collider> collider;
+    Ref<SceneObject> object;  // the collider's own object
+    Ref<SceneObject> owner;   // the object owning its body, or the collider's own object
+    Ref<PhysicsBody> body;
+    Vec3 pointVelocity{0, 0, 0};
+};
+
+struct Begin {
+    bool trigger = false;
+    Side a, b;
+    Vec3 point{0, 0, 0};
+    Vec3 normalOnA{0, 0, 0};  // pointing from b towards a
+};
+
+Side SideOf(const ColliderRecord& rec, const btVector3& point) {
+    Side s;
+    s.collider = rec.collider;
+    s.object = &rec.collider->Object();
+    s.owner = OwnerObject(rec);
+    if (rec.body) {
+        s.body = rec.body->body;
+        // The motion the two sides met with: a dynamic body's from before the step's contacts; a
+        // kinematic body's is the one Bullet derived for the step.
+        const BodyRecord& b = *rec.body;
+        const MotionSnapshot m = b.Dynamic() ? b.before
+                                             : MotionSnapshot{b.rb->getCenterOfMassPosition(), b.rb->getLinearVelocity(),
+                                                              b.rb->getAngularVelocity()};
+        s.pointVelocity = ToGlm(m.velocity + m.angularVelocity.cross(point - m.centerOfMass));
+    }
+    return s;
+}
+
+// The components of the side's objects (its collider's object, then its body's owner, each
+// once) that handle the event. Like the hook lists, it skips objects that are not active and
+// takes no components added during the delivery.
+template <class Fn>
+void ForEachReceiver(const Side& side, Fn&& fn) {
+    SceneObject* targets[2] = {side.object.Get(), side.owner.Get()};
+    if (targets[1] == targets[0]) targets[1] = nullptr;
+    for (SceneObject* target : targets) {
+        if (!target || !target->ActiveInHierarchy()) continue;
+        const size_t count = target->Components().size();
+        for (size_t i = 0; i < count && i < target->Components().size(); ++i) fn(*target->Components()[i]);
+    }
+}
+
+void DeliverCollision(const Side& self, const Side& other, const Begin& begin, Vec3 normal) {
+    Collision collision;
+    collision.collider = other.collider;
+    collision.object = other.owner;
+    collision.body = other.body;
+    collision.thisCollider = self.collider;
+    collision.point = begin.point;
+    collision.normal = normal;
+    collision.relativeVelocity = self.pointVelocity - other.pointVelocity;
+    ForEachReceiver(self, [&](Component& c) {
+        if (c.HookMask() & kHookCollisionEnter) c.OnCollisionEnter(collision);
+    });
+}
+
+void DeliverTrigger(const Side& self, const Side& other) {
+    ForEachReceiver(self, [&](Component& c) {
+        if (!(c.HookMask() & kHookTriggerEnter)) return;
+        if (Collider* entering = other.collider.Get()) c.OnTriggerEnter(*entering);
+    });
+}
+
+}  // namespace
+
+void WorldImpl::DeliverEvents() {
+    std::vector<Begin> begins;
+    begins.reserve(m_begins.size());
+    for (const ContactBegin& cb : m_begins) {
+        if (!cb.a->collider || !cb.b->collider) continue;
+        const btManifoldPoint& p = *cb.point;
+        const btVector3 onA = cb.aIsBody0 ? p.getPositionWorldOnA() : p.getPositionWorldOnB();
+        const btVector3 onB = cb.aIsBody0 ? p.getPositionWorldOnB() : p.getPositionWorldOnA();
+        const btVector3 mid = (onA + onB) * 0.5f;
+        Begin begin;
+        begin.trigger = cb.a->trigger || cb.b->trigger;
+        begin.a = SideOf(*cb.a, mid);
+        begin.b = SideOf(*cb.b, mid);
+        begin.point = ToGlm(mid);
+        // Bullet's normal points from the manifold's second object towards its first.
+        begin.normalOnA = ToGlm(cb.aIsBody0 ? p.m_normalWorldOnB : -p.m_normalWorldOnB);
+        begins.push_back(std::move(begin));
+    }
+    for (const Begin& begin : begins) {
+        if (begin.trigger) {
+            DeliverTrigger(begin.a, begin.b);
+            DeliverTrigger(begin.b, begin.a);
+        } else {
+            DeliverCollision(begin.a, begin.b, begin, begin.normalOnA);
+            DeliverCollision(begin.b, begin.a, begin, -begin.normalOnA);
+        }
+    }
+}
+
+}  // namespace physics_detail
+
+}  // namespace gb

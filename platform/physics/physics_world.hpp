@@ -1,0 +1,78 @@
+#pragma once
+// PhysicsWorld: the rigid-body simulation of one scene, on Bullet (kept behind this facade; no
+// Bullet header is included here). It is a scene system: the engine gives every scene one, and a
+// scene built directly (in a test) adds it itself:
+//     scene.AddSystem(std::make_unique<PhysicsWorld>(scene));
+//
+// Each physics step (PhysicsStep, after every FixedUpdate): structural changes are applied
+// (bodies and colliders added, switched, re-parented, destroyed), kinematic bodies and objects
+// moved by code are pushed into the simulation, queued forces applied, Bullet steps exactly once,
+// dynamic bodies write their poses back into their objects, then the contact-begin and
+// trigger-enter callbacks of the step are delivered, in a stable order.
+//
+// Queries see the scene as it is at the call: the same changes are applied first.
+// One thread; the same scene, seed and input give the same positions bit for bit.
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/math/math_types.hpp"
+#include "platform/scene/layer_mask.hpp"
+#include "platform/scene/scene.hpp"
+
+namespace gb {
+
+class Collider;
+class PhysicsBody;
+namespace physics_detail {
+class WorldImpl;
+}
+
+// Every layer but layer 2 ("ignore raycast").
+inline constexpr LayerMask kDefaultRaycastLayers{~(1u << 2)};
+inline constexpr LayerMask kAllLayers{~0u};
+
+struct RaycastHit {
+    Collider* collider = nullptr;  // the collider hit
+    SceneObject* object = nullptr; // the object owning its body, or the collider's own object
+    PhysicsBody* body = nullptr;   // its body; null for a static collider
+    Vec3 point{0, 0, 0};
+    Vec3 normal{0, 0, 0};
+    float distance = 0;            // from the origin along the ray
+};
+
+class PhysicsWorld final : public SceneSystem {
+public:
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The scene's world, or null for a scene without physics.
+    static PhysicsWorld* Of(Scene& scene);
+
+    static constexpr Vec3 kGravity{0, -9.81f, 0};
+
+    // The first collider the ray meets within `maxDistance`, skipping triggers, colliders that
+    // are off, and colliders whose object's layer is not in `layers`. A ray that starts inside a
+    // collider does not hit that collider. Pointers in the hit are valid for the current frame.
+    std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                      LayerMask layers = kDefaultRaycastLayers);
+    // Every collider (triggers included) touching or inside the sphere, on the given layers,
+    // ordered by object uid, then by the order of the components on the object.
+    std::vector<Collider*> OverlapSphere(Vec3 center, float radius, LayerMask layers = kAllLayers);
+
+    // Brings the simulation up to date with the scene now (done before every step and query).
+    void SyncTransforms();
+
+    // SceneSystem.
+    void PhysicsStep(float stepSeconds) override;
+    void ObjectRemoved(SceneObject& object) override;
+    void HierarchyChanged(SceneObject& object) override;
+    void ComponentChanged(Component& component) override;
+
+private:
+    std::unique_ptr<physics_detail::WorldImpl> m_impl;
+};
+
+}  // namespace gb

@@ -1,0 +1,193 @@
+#pragma once
+// The Bullet side of PhysicsWorld (internal to platform/physics): one record per collider and per
+// body, each owning its Bullet objects, and the world that steps them.
+//
+// Bodies: one btRigidBody per PhysicsBody, always with a btCompoundShape (even for one collider),
+// so that colliders come and go by editing the compound in place. The compound's frame is the
+// body's centre of mass on its principal axes; `comFromOwner` maps the owner object's frame to
+// it (rigid-body pose = owner pose × comFromOwner).
+// Colliders: the shape of each collider is its own (user pointer: its record). A collider inside
+// a body is a child of that body's compound; a trigger (with or without a body) and a collider
+// without a body (static) have a btCollisionObject of their own.
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/physics/collider.hpp"
+#include "platform/physics/contact_tracker.hpp"
+#include "platform/physics/physics_body.hpp"
+#include "platform/physics/physics_world.hpp"
+
+namespace gb::physics_detail {
+
+// btCollisionObject::getUserIndex of the objects this world makes (the user pointer is the record).
+inline constexpr int kUserBody = 0x6B0D;
+inline constexpr int kUserCollider = 0x6B0C;
+
+struct BodyRecord;
+
+enum class Placement : uint8_t {
+    None,      // not simulated: switched off, inactive, or waiting for the next structural pass
+    Compound,  // a child of its body's compound shape
+    Own,       // its own btCollisionObject: a static collider, or a trigger
+};
+
+struct ColliderRecord {
+    uint32_t id = 0;
+    Collider* collider = nullptr;  // null once the component is gone
+    Placement placement = Placement::None;
+    BodyRecord* body = nullptr;  // the body it belongs to while placed; null when static
+    bool trigger = false;        // as placed
+    int layer = 0;
+    float friction = 0.6f, bounciness = 0;
+    // The shape as built, and its pose: in the owner body's frame (unscaled) under a body, in
+    // the world when static. `scale` is the collider object's lossy scale.
+    ColliderGeometry geometry;
+    Vec3 scale{1, 1, 1};
+    Vec3 position{0, 0, 0};
+    Quat rotation = kIdentityQuat;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // Own placement only
+
+    btTransform Local() const;
+    uint32_t LayerBit() const { return 1u << static_cast<unsigned>(layer & 31); }
+};
+
+struct BodyConfig {
+    float mass = 1;
+    bool kinematic = false;
+    bool gravity = true;
+    float drag = 0, angularDrag = 0;
+    glm::bvec3 freezePosition{false, false, false}, freezeRotation{false, false, false};
+    friend bool operator==(const BodyConfig&, const BodyConfig&) = default;
+};
+// The fields as written (the mass unclamped), and the mass the simulation uses.
+BodyConfig ReadConfig(const PhysicsBody& body);
+float EffectiveMass(const BodyConfig& config);
+
+// What PollPose found: the collider moved (within its body, or in the world) or changed shape.
+enum PoseChange : int { kSame = 0, kMoved = 1, kReshaped = 2 };
+
+// The motion of a body at one moment, for a section cut loose from it.
+struct MotionSnapshot {
+    btVector3 centerOfMass, velocity, angularVelocity;
+};
+
+struct BodyRecord {
+    uint32_t id = 0;
+    PhysicsBody* body = nullptr;  // null once the component is gone
+    bool wanted = false;          // active and enabled, as of the last structural pass
+    bool inWorld = false;
+    bool membershipDirty = true;  // colliders joined or left: rebuild the compound
+    bool poseDirty = true;        // a collider moved within the body: re-centre
+    BodyConfig applied;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rb;
+    btTransform comFromOwner = btTransform::getIdentity();
+    btVector3 inertiaPerMass{1, 1, 1};
+    std::vector<ColliderRecord*> children;  // compound children, by id; compound child i is children[i]
+    // The owner object's world pose as the world last wrote or read it; a different pose means
+    // code has moved the object.
+    Vec3 ownerPosition{0, 0, 0};
+    Quat ownerRotation = kIdentityQuat;
+    // The body's velocity fields as the world last wrote them; a different value means code has
+    // set the motion.
+    Vec3 syncedVelocity{0, 0, 0}, syncedAngularVelocity{0, 0, 0};
+    // The outermost body above or at this one (its id): bodies of one assembly, a vehicle and the
+    // kinematic parts riding on it, never collide with each other.
+    uint32_t assembly = 0;
+    MotionSnapshot before{};  // the motion at the start of the current step
+    int depth = 0;            // of the owner in the hierarchy: pulls go parents first
+    bool wasActive = false;   // awake in the previous step
+    std::optional<MotionSnapshot> inherit;  // the body its colliders came from, when new
+
+    bool Dynamic() const { return !applied.kinematic; }
+};
+
+// The collider a contact or query names: the compound child `index` of a body, or the collider
+// of its own object.
+ColliderRecord* ColliderOf(const btCollisionObject* object, int index);
+
+// The engine's rules on which pairs report contacts or triggers at all: two colliders of one
+// assembly never do; a trigger pair needs a body (of any kind) on one side; a contact needs a
+// body that is not kinematic on one side.
+bool Reports(const ColliderRecord& a, const ColliderRecord& b);
+
+// Bullet's dispatcher, told to leave the parts of one assembly alone.
+class Dispatcher final : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+    bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
+};
+
+class WorldImpl {
+public:
+    explicit WorldImpl(Scene& scene);
+    ~WorldImpl();
+    WorldImpl(const WorldImpl&) = delete;
+    WorldImpl& operator=(const WorldImpl&) = delete;
+
+    // Hooks from the scene and the components.
+    void Register(Component& component);
+    void ColliderGone(Collider& collider);
+    void BodyGone(PhysicsBody& body);
+    void MarkStructureDirty() { m_structureDirty = true; }
+
+    void Sync(bool forQuery);
+    void Step(float stepSeconds);
+    std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers);
+    std::vector<Collider*> OverlapSphere(Vec3 center, float radius, LayerMask layers);
+
+private:
+    // Structure (world_structure.cpp).
+    void RebuildStructure();
+    BodyRecord* NearestBody(const Collider& collider) const;
+    void Place(ColliderRecord& rec, BodyRecord* body, Placement placement);
+    void Unplace(ColliderRecord& rec, bool leavingSimulation);
+    void BuildShape(ColliderRecord& rec);
+    void Reshape(ColliderRecord& rec);
+    void MakeOwnObject(ColliderRecord& rec);
+    void AddBody(BodyRecord& b);
+    void RemoveBody(BodyRecord& b);
+    void Recentre(BodyRecord& b);
+    void ApplyConfig(BodyRecord& b, const BodyConfig& config);
+    int GroupOf(const BodyRecord& b) const;
+    void ActivatePartners(const btCollisionObject& object);
+
+    // Poses, forces and motion (world_sync.cpp).
+    void PollFlags();
+    void PollBodyColliders(BodyRecord& b);
+    int PollPose(ColliderRecord& rec, const SceneObject* owner);
+    void PushBody(BodyRecord& b, bool forQuery);
+    void PushOwnObject(ColliderRecord& rec, bool forQuery);
+    void ApplyPending(BodyRecord& b, float stepSeconds);
+    void Pull();
+    void DeliverEvents();
+
+    btTransform OwnerWorld(const BodyRecord& b) const;
+    btTransform WorldTransformOf(const ColliderRecord& rec) const;
+    ColliderRecord* FindCollider(uint32_t id) const;
+    bool StillNear(uint32_t a, uint32_t b) const;
+    float DampingFor(float drag) const;
+
+    Scene& m_scene;
+    std::unique_ptr<btDefaultCollisionConfiguration> m_configuration;
+    std::unique_ptr<Dispatcher> m_dispatcher;
+    std::unique_ptr<btBroadphaseInterface> m_broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> m_world;
+
+    std::vector<std::unique_ptr<ColliderRecord>> m_colliders;  // by id
+    std::vector<std::unique_ptr<BodyRecord>> m_bodies;         // by id
+    std::vector<BodyRecord*> m_pullOrder;                      // in the world, parents first
+    uint32_t m_nextId = 1;
+    bool m_structureDirty = true;
+    float m_stepSeconds = 0.02f;
+    ContactTracker m_tracker;
+    std::vector<ContactBegin> m_begins;  // reused from step to step
+};
+
+}  // namespace gb::physics_detail

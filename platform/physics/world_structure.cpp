@@ -1,0 +1,494 @@
+// The structural side of the world: which body each collider belongs to, the compounds built
+// from that, bodies entering and leaving the simulation, and their mass properties.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/bullet_convert.hpp"
+#include "platform/physics/world_impl.hpp"
+#include "platform/scene/scene_object.hpp"
+#include "platform/services/log.hpp"
+
+namespace gb::physics_detail {
+
+namespace {
+
+// Box margins sit inside the extents; a part thinner than twice the default margin gets a
+// smaller one, or its box would turn inside out.
+constexpr float kBoxMargin = 0.04f;
+// A body needs a positive mass; a smaller or missing one is raised to this.
+constexpr float kMinMass = 1e-6f;
+
+float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+
+// The Bullet shape of a collider with the object's scale applied.
+std::unique_ptr<btCollisionShape> MakeShape(const ColliderGeometry& g, Vec3 scale) {
+    switch (g.kind) {
+        case ShapeKind::Box: {
+            const btVector3 half = ToBt(glm::abs(g.size * scale) * 0.5f);
+            auto box = std::make_unique<btBoxShape>(half);
+            const float thinnest = std::min({half.x(), half.y(), half.z()});
+            if (thinnest < 2 * kBoxMargin) box->setMargin(std::max(0.0f, thinnest * 0.5f));
+            return box;
+        }
+        case ShapeKind::Sphere:
+            return std::make_unique<btSphereShape>(std::fabs(g.radius) * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)}));
+        case ShapeKind::Capsule: {
+            const int axis = std::clamp(g.axis, 0, 2);
+            const float across = MaxAbs(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
+            const float radius = std::fabs(g.radius) * across;
+            // Bullet's height is the cylinder between the caps.
+            const float cylinder = std::max(0.0f, std::fabs(g.height * scale[axis]) - 2 * radius);
+            if (axis == 0) return std::make_unique<btCapsuleShapeX>(radius, cylinder);
+            if (axis == 2) return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+            return std::make_unique<btCapsuleShape>(radius, cylinder);
+        }
+        case ShapeKind::None: break;
+    }
+    return nullptr;
+}
+
+// Volume as the weight of each compound child: the body's mass spreads with uniform density.
+float VolumeOf(const btCollisionShape& shape) {
+    btVector3 lo, hi;
+    switch (shape.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            const btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+            return 8 * h.x() * h.y() * h.z();
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            const float r = static_cast<const btSphereShape&>(shape).getRadius();
+            return 4.18879f * r * r * r;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& c = static_cast<const btCapsuleShape&>(shape);
+            const float r = c.getRadius();
+            return 3.14159265f * r * r * (2 * c.getHalfHeight()) + 4.18879f * r * r * r;
+        }
+        default:
+            shape.getAabb(btTransform::getIdentity(), lo, hi);
+            return (hi - lo).x() * (hi - lo).y() * (hi - lo).z();
+    }
+}
+
+int DepthOf(const SceneObject& object) {
+    int depth = 0;
+    for (const SceneObject* p = object.Parent(); p; p = p->Parent()) ++depth;
+    return depth;
+}
+
+}  // namespace
+
+btTransform ColliderRecord::Local() const { return ToBt(position, rotation); }
+
+ColliderRecord* ColliderOf(const btCollisionObject* object, int index) {
+    if (!object) return nullptr;
+    if (object->getUserIndex() == kUserCollider) return static_cast<ColliderRecord*>(object->getUserPointer());
+    if (object->getUserIndex() != kUserBody) return nullptr;
+    const auto* b = static_cast<const BodyRecord*>(object->getUserPointer());
+    if (index < 0 || index >= b->compound->getNumChildShapes()) return nullptr;
+    return static_cast<ColliderRecord*>(b->compound->getChildShape(index)->getUserPointer());
+}
+
+uint32_t AssemblyOf(const btCollisionObject* object) {
+    if (object->getUserIndex() == kUserBody) return static_cast<const BodyRecord*>(object->getUserPointer())->assembly;
+    if (object->getUserIndex() != kUserCollider) return 0;
+    const auto* rec = static_cast<const ColliderRecord*>(object->getUserPointer());
+    return rec->body ? rec->body->assembly : 0;
+}
+
+bool Reports(const ColliderRecord& a, const ColliderRecord& b) {
+    if (a.body && b.body && a.body->assembly == b.body->assembly) return false;
+    if (a.trigger || b.trigger) return a.body || b.body;
+    return (a.body && a.body->Dynamic()) || (b.body && b.body->Dynamic());
+}
+
+bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+    const uint32_t assembly = AssemblyOf(a);
+    if (assembly != 0 && assembly == AssemblyOf(b)) return false;
+    return btCollisionDispatcher::needsCollision(a, b);
+}
+
+// Also for manifolds left over from before two bodies joined one assembly.
+bool Dispatcher::needsResponse(const btCollisionObject* a, const btCollisionObject* b) {
+    const uint32_t assembly = AssemblyOf(a);
+    if (assembly != 0 && assembly == AssemblyOf(b)) return false;
+    return btCollisionDispatcher::needsResponse(a, b);
+}
+
+void WorldImpl::Register(Component& component) {
+    if (auto* collider = dynamic_cast<Collider*>(&component)) {
+        m_structureDirty = true;
+        if (collider->m_world || collider->Geometry().kind == ShapeKind::None) return;
+        auto rec = std::make_unique<ColliderRecord>();
+        rec->id = m_nextId++;
+        rec->collider = collider;
+        collider->m_world = this;
+        collider->m_record = rec.get();
+        m_colliders.push_back(std::move(rec));
+    } else if (auto* body = dynamic_cast<PhysicsBody*>(&component)) {
+        m_structureDirty = true;
+        if (body->m_world) return;
+        auto rec = std::make_unique<BodyRecord>();
+        rec->id = m_nextId++;
+        rec->body = body;
+        rec->syncedVelocity = body->velocity;
+        rec->syncedAngularVelocity = body->angularVelocity;
+        body->m_world = this;
+        body->m_record = rec.get();
+        m_bodies.push_back(std::move(rec));
+    }
+}
+
+void WorldImpl::ColliderGone(Collider& collider) {
+    collider.m_record->collider = nullptr;
+    m_structureDirty = true;
+}
+
+void WorldImpl::BodyGone(PhysicsBody& body) {
+    body.m_record->body = nullptr;
+    m_structureDirty = true;
+}
+
+BodyRecord* WorldImpl::NearestBody(const Collider& collider) const {
+    for (const SceneObject* o = &collider.Object(); o; o = o->Parent()) {
+        for (const auto& c : o->Components()) {
+            const auto* body = dynamic_cast<const PhysicsBody*>(c.get());
+            if (body && body->m_record && body->m_record->wanted) return body->m_record;
+        }
+    }
+    return nullptr;
+}
+
+// One structural pass, in id order: colliders go where the hierarchy now puts them, then bodies
+// leave or enter the simulation. Re-centring follows in Sync, once per changed body.
+void WorldImpl::RebuildStructure() {
+    m_structureDirty = false;
+    for (auto& b : m_bodies) b->wanted = b->body && b->body->IsActiveAndEnabled();
+
+    for (auto& rec : m_colliders) {
+        if (!rec->collider) {
+            Unplace(*rec, true);
+            continue;
+        }
+        const Collider& c = *rec->collider;
+        const bool wanted = c.IsActiveAndEnabled();
+        BodyRecord* body = wanted ? NearestBody(c) : nullptr;
+        const Placement placement = !wanted ? Placement::None
+                                    : (c.isTrigger || !body) ? Placement::Own
+                                                             : Placement::Compound;
+        if (placement == rec->placement && body == rec->body && c.isTrigger == rec->trigger) continue;
+        // A collider leaving a moving body for a new one takes that body's motion with it.
+        BodyRecord* from = rec->body;
+        if (body && body != from && !body->inWorld && !body->inherit && from && from->inWorld && from->Dynamic()) {
+            body->inherit = MotionSnapshot{from->rb->getCenterOfMassPosition(), from->rb->getLinearVelocity(),
+                                           from->rb->getAngularVelocity()};
+        }
+        Unplace(*rec, placement == Placement::None);
+        if (placement != Placement::None) Place(*rec, body, placement);
+    }
+    std::erase_if(m_colliders, [](const auto& rec) { return !rec->collider; });
+
+    for (auto& b : m_bodies) {
+        const bool flip = b->body && b->body->isKinematic != b->applied.kinematic;
+        if (b->inWorld && (!b->wanted || flip)) RemoveBody(*b);
+    }
+    std::erase_if(m_bodies, [](const auto& b) { return !b->body; });
+    for (auto& b : m_bodies)
+        if (b->wanted && !b->inWorld) AddBody(*b);
+
+    m_pullOrder.clear();
+    for (auto& b : m_bodies) {
+        if (!b->inWorld) continue;
+        b->depth = DepthOf(b->body->Object());
+        m_pullOrder.push_back(b.get());
+    }
+    std::stable_sort(m_pullOrder.begin(), m_pullOrder.end(),
+                     [](const BodyRecord* x, const BodyRecord* y) { return x->depth < y->depth; });
+    // Parents come first, so the nearest body above already knows its assembly.
+    for (BodyRecord* b : m_pullOrder) {
+        b->assembly = b->id;
+        const SceneObject* above = b->body->Object().Parent();
+        for (; above && b->assembly == b->id; above = above->Parent()) {
+            for (const auto& c : above->Components()) {
+                const auto* body = dynamic_cast<const PhysicsBody*>(c.get());
+                if (body && body->m_record && body->m_record->inWorld) {
+                    b->assembly = body->m_record->assembly;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void WorldImpl::Place(ColliderRecord& rec, BodyRecord* body, Placement placement) {
+    const Collider& c = *rec.collider;
+    rec.placement = placement;
+    rec.body = body;
+    rec.trigger = c.isTrigger;
+    rec.layer = c.Layer();
+    rec.friction = c.friction;
+    rec.bounciness = c.bounciness;
+    if ((PollPose(rec, body ? &body->body->Object() : nullptr) & kReshaped) || !rec.shape) BuildShape(rec);
+    if (placement == Placement::Compound) {
+        auto at = std::lower_bound(body->children.begin(), body->children.end(), &rec,
+                                   [](const ColliderRecord* x, const ColliderRecord* y) { return x->id < y->id; });
+        body->children.insert(at, &rec);
+        body->membershipDirty = true;
+    } else {
+        MakeOwnObject(rec);
+    }
+}
+
+void WorldImpl::Unplace(ColliderRecord& rec, bool leavingSimulation) {
+    if (rec.placement == Placement::Compound) {
+        BodyRecord& b = *rec.body;
+        if (b.inWorld) ActivatePartners(*b.rb);
+        b.compound->removeChildShape(rec.shape.get());
+        std::erase(b.children, &rec);
+        b.membershipDirty = true;
+    } else if (rec.placement == Placement::Own) {
+        ActivatePartners(*rec.object);
+        m_world->removeCollisionObject(rec.object.get());
+        rec.object.reset();
+    }
+    if (leavingSimulation && rec.placement != Placement::None) m_tracker.Forget(rec.id);
+    rec.placement = Placement::None;
+    rec.body = nullptr;
+}
+
+void WorldImpl::BuildShape(ColliderRecord& rec) {
+    rec.geometry = rec.collider->Geometry();
+    rec.shape = MakeShape(rec.geometry, rec.scale);
+    rec.shape->setUserPointer(&rec);
+}
+
+// A placed collider changed size or scale: its shape is made anew where it sits.
+void WorldImpl::Reshape(ColliderRecord& rec) {
+    if (rec.placement == Placement::Compound) {
+        rec.body->compound->removeChildShape(rec.shape.get());
+        BuildShape(rec);
+        rec.body->membershipDirty = true;
+    } else if (rec.placement == Placement::Own) {
+        m_world->removeCollisionObject(rec.object.get());
+        BuildShape(rec);
+        MakeOwnObject(rec);
+    }
+}
+
+void WorldImpl::MakeOwnObject(ColliderRecord& rec) {
+    rec.object = std::make_unique<btCollisionObject>();
+    btCollisionObject& o = *rec.object;
+    o.setCollisionShape(rec.shape.get());
+    o.setUserPointer(&rec);
+    o.setUserIndex(kUserCollider);
+    int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    if (rec.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (!rec.body) flags |= btCollisionObject::CF_STATIC_OBJECT;
+    o.setCollisionFlags(flags);
+    o.setWorldTransform(rec.body ? OwnerWorld(*rec.body) * rec.Local() : rec.Local());
+    o.setInterpolationWorldTransform(o.getWorldTransform());
+    // A trigger under a body moves with it every step; a static object sleeps, so that Bullet
+    // skips its pairs with other static or sleeping objects.
+    o.forceActivationState(rec.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    m_world->addCollisionObject(&o, static_cast<int>(rec.LayerBit()), -1);
+}
+
+btTransform WorldImpl::WorldTransformOf(const ColliderRecord& rec) const {
+    if (rec.placement == Placement::Own) return rec.object->getWorldTransform();
+    const BodyRecord& b = *rec.body;
+    const auto at = std::find(b.children.begin(), b.children.end(), &rec);
+    return b.rb->getWorldTransform() * b.compound->getChildTransform(static_cast<int>(at - b.children.begin()));
+}
+
+ColliderRecord* WorldImpl::FindCollider(uint32_t id) const {
+    const auto at = std::lower_bound(m_colliders.begin(), m_colliders.end(), id,
+                                     [](const auto& rec, uint32_t value) { return rec->id < value; });
+    return at != m_colliders.end() && (*at)->id == id ? at->get() : nullptr;
+}
+
+btTransform WorldImpl::OwnerWorld(const BodyRecord& b) const {
+    if (b.inWorld) return b.rb->getWorldTransform() * b.comFromOwner.inverse();
+    const SceneObject& owner = b.body->Object();
+    return ToBt(owner.Position(), owner.Rotation());
+}
+
+int WorldImpl::GroupOf(const BodyRecord& b) const {
+    uint32_t bits = 0;
+    for (const ColliderRecord* c : b.children) bits |= c->LayerBit();
+    if (bits == 0) bits = 1u << static_cast<unsigned>(b.body->Object().layer & 31);
+    return static_cast<int>(bits);
+}
+
+void WorldImpl::AddBody(BodyRecord& b) {
+    PhysicsBody& body = *b.body;
+    const bool fresh = !b.rb;
+    if (fresh) {
+        b.compound = std::make_unique<btCompoundShape>(true);
+        btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b.compound.get(), btVector3(1, 1, 1));
+        b.rb = std::make_unique<btRigidBody>(info);
+        b.rb->setUserPointer(&b);
+        b.rb->setUserIndex(kUserBody);
+    }
+    Recentre(b);
+    ApplyConfig(b, ReadConfig(body));
+    // The first motion: what the fields say, or, for a new body made of colliders that left a
+    // moving body, the motion of the place they left from.
+    btVector3 v = ToBt(body.velocity), w = ToBt(body.angularVelocity);
+    if (fresh && b.inherit && body.velocity == Vec3(0) && body.angularVelocity == Vec3(0)) {
+        const MotionSnapshot& from = *b.inherit;
+        w = from.angularVelocity;
+        v = from.velocity + from.angularVelocity.cross(b.rb->getCenterOfMassPosition() - from.centerOfMass);
+    }
+    b.inherit.reset();
+    if (b.Dynamic()) {
+        v *= b.rb->getLinearFactor();
+        w *= b.rb->getAngularFactor();
+        b.rb->setLinearVelocity(v);
+        b.rb->setAngularVelocity(w);
+    } else {
+        b.rb->setLinearVelocity(btVector3(0, 0, 0));
+        b.rb->setAngularVelocity(btVector3(0, 0, 0));
+    }
+    body.velocity = b.syncedVelocity = ToGlm(b.rb->getLinearVelocity());
+    body.angularVelocity = b.syncedAngularVelocity = ToGlm(b.rb->getAngularVelocity());
+    m_world->addRigidBody(b.rb.get(), GroupOf(b), -1);
+    b.inWorld = true;
+    b.wasActive = true;
+    const SceneObject& owner = body.Object();
+    b.ownerPosition = owner.Position();
+    b.ownerRotation = owner.Rotation();
+}
+
+void WorldImpl::RemoveBody(BodyRecord& b) {
+    ActivatePartners(*b.rb);
+    m_world->removeRigidBody(b.rb.get());
+    b.inWorld = false;
+}
+
+// Rebuilds the compound from the body's colliders (when they changed) and puts its frame on the
+// centre of mass and principal axes; the owner object keeps its pose, and the body's motion stays
+// the same rigid motion.
+void WorldImpl::Recentre(BodyRecord& b) {
+    btCompoundShape& compound = *b.compound;
+    const btTransform ownerWorld = OwnerWorld(b);
+    const btVector3 oldCom = b.rb->getCenterOfMassPosition();
+    if (b.membershipDirty) {
+        while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+        for (ColliderRecord* c : b.children) compound.addChildShape(c->Local(), c->shape.get());
+    } else {
+        for (int i = 0; i < compound.getNumChildShapes(); ++i)
+            compound.updateChildTransform(i, b.children[static_cast<size_t>(i)]->Local(), false);
+    }
+    btTransform principal = btTransform::getIdentity();
+    if (b.children.empty()) {
+        b.inertiaPerMass = btVector3(1, 1, 1) / 6;  // a unit cube's
+    } else {
+        std::vector<btScalar> weights(b.children.size());
+        float total = 0;
+        for (size_t i = 0; i < weights.size(); ++i) total += weights[i] = std::max(VolumeOf(*b.children[i]->shape), 1e-12f);
+        for (auto& w : weights) w /= total;
+        compound.calculatePrincipalAxisTransform(weights.data(), principal, b.inertiaPerMass);
+        const btTransform toCom = principal.inverse();
+        for (int i = 0; i < compound.getNumChildShapes(); ++i)
+            compound.updateChildTransform(i, toCom * compound.getChildTransform(i), false);
+    }
+    compound.recalculateLocalAabb();
+    b.comFromOwner = principal;
+    const btTransform world = ownerWorld * principal;
+    b.rb->setWorldTransform(world);
+    b.rb->setInterpolationWorldTransform(world);
+    if (b.inWorld) {
+        if (b.Dynamic()) {
+            const btVector3 v = b.rb->getLinearVelocity() + b.rb->getAngularVelocity().cross(world.getOrigin() - oldCom);
+            b.rb->setLinearVelocity(v);
+            b.body->velocity = b.syncedVelocity = ToGlm(v);
+            const float mass = EffectiveMass(b.applied);
+            b.rb->setMassProps(mass, b.inertiaPerMass * mass);
+            b.rb->updateInertiaTensor();
+        }
+        b.rb->getBroadphaseHandle()->m_collisionFilterGroup = GroupOf(b);
+        b.rb->activate();
+        m_world->updateSingleAabb(b.rb.get());
+    }
+    b.membershipDirty = b.poseDirty = false;
+}
+
+float WorldImpl::DampingFor(float drag) const {
+    // Bullet scales velocity by (1 - d)^dt per step; the engine's drag by 1 / (1 + drag dt).
+    // This d gives the same factor for the fixed step.
+    if (drag <= 0) return 0;
+    const double dt = m_stepSeconds;
+    return static_cast<float>(std::clamp(1.0 - std::pow(1.0 + drag * dt, -1.0 / dt), 0.0, 1.0));
+}
+
+BodyConfig ReadConfig(const PhysicsBody& body) {
+    BodyConfig c;
+    c.mass = body.mass;
+    c.kinematic = body.isKinematic;
+    c.gravity = body.useGravity;
+    c.drag = body.drag;
+    c.angularDrag = body.angularDrag;
+    c.freezePosition = body.freezePosition;
+    c.freezeRotation = body.freezeRotation;
+    return c;
+}
+
+float EffectiveMass(const BodyConfig& c) { return c.mass >= kMinMass ? c.mass : kMinMass; }
+
+// Mass, kinematic mode, gravity, damping and frozen axes. A change of the kinematic flag needs
+// the body out of the world (the structural pass sees to that).
+void WorldImpl::ApplyConfig(BodyRecord& b, const BodyConfig& c) {
+    if (!(c.mass >= kMinMass) && c.mass != b.applied.mass)
+        m_scene.GetLog().Warning("PhysicsBody on " + b.body->Object().Path() + ": mass " + std::to_string(c.mass) +
+                                 " is not positive; the body uses " + std::to_string(kMinMass));
+    const float mass = EffectiveMass(c);
+    btRigidBody& rb = *b.rb;
+    int flags = rb.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    if (c.kinematic) {
+        rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        rb.setMassProps(0, btVector3(0, 0, 0));
+        // A kinematic body must never sleep: Bullet skips sleepers when it derives their motion.
+        rb.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        rb.setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        rb.setMassProps(mass, b.inertiaPerMass * mass);
+        if (!b.inWorld) rb.forceActivationState(ACTIVE_TAG);
+    }
+    rb.updateInertiaTensor();
+    int rbFlags = rb.getFlags();
+    if (c.gravity) {
+        rb.setFlags(rbFlags & ~BT_DISABLE_WORLD_GRAVITY);
+        rb.setGravity(ToBt(PhysicsWorld::kGravity));
+    } else {
+        rb.setFlags(rbFlags | BT_DISABLE_WORLD_GRAVITY);
+        rb.setGravity(btVector3(0, 0, 0));
+    }
+    rb.setDamping(DampingFor(c.drag), DampingFor(c.angularDrag));
+    auto free = [](glm::bvec3 frozen) { return btVector3(frozen.x ? 0 : 1, frozen.y ? 0 : 1, frozen.z ? 0 : 1); };
+    rb.setLinearFactor(free(c.freezePosition));
+    rb.setAngularFactor(free(c.freezeRotation));
+    // Bullet's gyroscopic term is added outside the angular factor: a body that must not turn
+    // about some axis goes without it.
+    const bool anyFrozen = c.freezeRotation.x || c.freezeRotation.y || c.freezeRotation.z;
+    rbFlags = rb.getFlags();
+    rb.setFlags(anyFrozen ? rbFlags & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                          : rbFlags | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+    if (b.inWorld) {
+        rb.setLinearVelocity(rb.getLinearVelocity() * rb.getLinearFactor());
+        rb.setAngularVelocity(rb.getAngularVelocity() * rb.getAngularFactor());
+        rb.activate();
+    }
+    b.applied = c;
+}
+
+void WorldImpl::ActivatePartners(const btCollisionObject& object) {
+    // Removing a support must wake what rests on it: a sleeping body would float in the air.
+    const int manifolds = m_dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* m = m_dispatcher->getManifoldByIndexInternal(i);
+        if (m->getBody0() == &object) const_cast<btCollisionObject*>(m->getBody1())->activate();
+        else if (m->getBody1() == &object) const_cast<btCollisionObject*>(m->getBody0())->activate();
+    }
+}
+
+}  // namespace gb::physics_detail

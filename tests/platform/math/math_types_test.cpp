@@ -1,0 +1,93 @@
+// Rotation and blending helpers of the engine's value types.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/math/math_types.hpp"
+
+namespace gb {
+namespace {
+
+void ExpectVecNear(Vec3 a, Vec3 b, float tol = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+struct EulerCase {
+    Vec3 degrees;
+    Vec3 readBack;
+};
+
+class EulerRoundTrip : public ::testing::TestWithParam<EulerCase> {};
+
+TEST_P(EulerRoundTrip, ReadsBackInZeroTo360) {
+    ExpectVecNear(EulerFromQuat(QuatFromEuler(GetParam().degrees)), GetParam().readBack, 2e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, EulerRoundTrip,
+                         ::testing::Values(EulerCase{{0, 0, 0}, {0, 0, 0}}, EulerCase{{10, 20, 30}, {10, 20, 30}},
+                                           EulerCase{{0, -90, 0}, {0, 270, 0}}, EulerCase{{0, 360, 0}, {0, 0, 0}},
+                                           EulerCase{{-10, 0, 0}, {350, 0, 0}}, EulerCase{{0, 0, 725}, {0, 0, 5}},
+                                           EulerCase{{45, 200, 300}, {45, 200, 300}}));
+
+TEST(Euler, AppliesZThenXThenY) {
+    // z 90 turns +x onto +y; x 90 then turns +y onto +z; y 90 then turns +z onto +x.
+    ExpectVecNear(QuatFromEuler({90, 90, 90}) * Vec3{1, 0, 0}, QuatFromEuler({0, 90, 0}) * Vec3{0, 0, 1});
+    ExpectVecNear(QuatFromEuler({0, 90, 0}) * Vec3{0, 0, 1}, {1, 0, 0});
+    ExpectVecNear(QuatFromEuler({0, 0, 90}) * Vec3{1, 0, 0}, {0, 1, 0});
+}
+
+TEST(Euler, GimbalLockStillReproducesTheRotation) {
+    const Quat q = QuatFromEuler({90, 30, 40});
+    const Quat back = QuatFromEuler(EulerFromQuat(q));
+    for (Vec3 v : {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}}) ExpectVecNear(back * v, q * v, 2e-3f);
+    EXPECT_NEAR(EulerFromQuat(q).x, 90, 1e-2);
+}
+
+TEST(Wrap360, NegativeZeroAndFullTurnsBecomeZero) {
+    EXPECT_EQ(Wrap360(-0.0f), 0.0f);
+    EXPECT_FALSE(std::signbit(Wrap360(-0.0f)));
+    EXPECT_EQ(Wrap360(360.0f), 0.0f);
+    EXPECT_EQ(Wrap360(-720.0f), 0.0f);
+    EXPECT_FLOAT_EQ(Wrap360(-1.0f), 359.0f);
+}
+
+TEST(Blends, HoldTheRatioInRangeAndTakeTheShortWay) {
+    const Quat a = QuatFromEuler({0, 10, 0});
+    const Quat b = QuatFromEuler({0, 350, 0});
+    // The short way from 10 to 350 passes through 0, not 180.
+    EXPECT_NEAR(EulerFromQuat(NlerpClamped(a, b, 0.5f)).y, 0, 1e-3);
+    EXPECT_NEAR(EulerFromQuat(SlerpClamped(a, -b, 0.5f)).y, 0, 1e-3);
+    ExpectVecNear(NlerpClamped(a, b, 2.0f) * Vec3{0, 0, 1}, b * Vec3{0, 0, 1});
+    ExpectVecNear(NlerpClamped(a, b, -1.0f) * Vec3{0, 0, 1}, a * Vec3{0, 0, 1});
+    ExpectVecNear(LerpClamped(Vec3{0, 0, 0}, Vec3{10, 0, 0}, 1.5f), {10, 0, 0});
+    EXPECT_FLOAT_EQ(LerpClamped(2.0f, 4.0f, 0.25f), 2.5f);
+}
+
+TEST(FromToRotation, TurnsOneDirectionOntoAnotherIncludingOpposite) {
+    for (auto [from, to] : {std::pair{Vec3{1, 0, 0}, Vec3{0, 1, 0}}, std::pair{Vec3{0, 0, 2}, Vec3{0, 0, -5}},
+                            std::pair{Vec3{1, 1, 0}, Vec3{1, 1, 0}}}) {
+        ExpectVecNear(FromToRotation(from, to) * glm::normalize(from), glm::normalize(to));
+    }
+    // Degenerate input gives no rotation rather than NaN.
+    const Quat q = FromToRotation({0, 0, 0}, {1, 0, 0});
+    EXPECT_EQ(q, kIdentityQuat);
+}
+
+TEST(MoveTowards, StepsByAtMostTheDeltaAndLandsExactly) {
+    ExpectVecNear(MoveTowards(Vec3{0, 0, 0}, Vec3{10, 0, 0}, 3), {3, 0, 0});
+    EXPECT_EQ(MoveTowards(Vec3{0, 0, 0}, Vec3{1, 1, 0}, 5), (Vec3{1, 1, 0}));
+    EXPECT_EQ(MoveTowards(5.0f, 1.0f, 3.0f), 2.0f);
+    EXPECT_EQ(MoveTowards(5.0f, 4.5f, 3.0f), 4.5f);
+}
+
+TEST(LookRotation, PointsPlusZAlongForward) {
+    ExpectVecNear(LookRotation({1, 0, 0}) * Vec3{0, 0, 1}, {1, 0, 0});
+    ExpectVecNear(LookRotation({1, 0, 0}) * Vec3{0, 1, 0}, {0, 1, 0});
+    ExpectVecNear(LookRotation({0, 1, 0}) * Vec3{0, 0, 1}, {0, 1, 0});  // forward along up still works
+    EXPECT_NEAR(AngleBetween({1, 0, 0}, {0, 3, 0}), 90, 1e-4);
+}
+
+}  // namespace
+}  // namespace gb
