@@ -48,7 +48,7 @@ namespace {
 constexpr const char* kWho = "InventoryItemManagement: ";
 
 // The world z of a template's own root position: where its instances are meant to lie in depth.
-float TemplateDepth(const TemplateRef& tmpl) { return tmpl->objects.front().position.z; }
+float TemplateDepth(const TemplateRef& tmpl) { return (*tmpl).objects.front().position.z; }
 
 void SetBadgeText(SceneObject& badge, int quantity) {
     if (TextLabel* label = badge.GetComponentInChildren<TextLabel>(true)) label->text = std::to_string(quantity);
@@ -124,7 +124,7 @@ void InventoryItemManagement::GeneratePreBuildObjects() {
             GetLog().Error(std::string(kWho) + "pre-built object " + std::to_string(j) + " has no template");
             continue;
         }
-        const Quat ownRotation = tmpl->objects.front().rotation;
+        const Quat ownRotation = (*tmpl).objects.front().rotation;
         m_AlreadyBuiltSections.push_back(GetScene().Instantiate(*tmpl, m_StartingObjectPositions[j], ownRotation));
     }
 }
@@ -200,6 +200,7 @@ void InventoryItemManagement::CreateAndDisplayDraggableTile(SpriteRef spriteImag
 }
 
 void InventoryItemManagement::ItemRemovedFromStack(RecordRef<Item> theItem) {
+    if (!theItem) return;  // a sprite that shows no part takes nothing from any stack
     for (size_t i = 0; i < Items.size() && i < m_DifferentSprites.size(); ++i) {
         if (Items[i].DisplayItem != theItem) continue;
         --Items[i].ItemQuanity;
@@ -219,6 +220,7 @@ void InventoryItemManagement::RemoveUntakenWaitingSprite(const Ref<SceneObject>&
 }
 
 void InventoryItemManagement::AddItemBackToStack(RecordRef<Item> theItem) {
+    if (!theItem) return;
     for (InventoryItem& stack : Items)
         if (stack.DisplayItem == theItem) ++stack.ItemQuanity;
     UpdateItemQuanitysOnIcons();

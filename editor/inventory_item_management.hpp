@@ -13,6 +13,7 @@
 #include "platform/math/math_types.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/ref.hpp"
+#include "platform/scene/scene_object.hpp"
 
 namespace gb {
 

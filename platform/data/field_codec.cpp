@@ -1,5 +1,6 @@
 #include "platform/data/field_codec.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -203,12 +204,15 @@ void FieldCodec<Quat>::Load(const Json& v, Quat& out, LoadContext& ctx) {
         return;
     }
     if (!codec::ReadFloats(v, f, 4, ctx, "Euler angles [x, y, z] or a quaternion [x, y, z, w]")) return;
-    const Quat q{f[3], f[0], f[1], f[2]};
-    if (glm::length(q) < 1e-6f) {
+    // Only the direction counts. Scaled by its largest part first, its length neither overflows
+    // (parts near the float limit) nor vanishes (tiny parts).
+    float largest = 0;
+    for (float x : f) largest = std::max(largest, std::fabs(x));
+    if (largest == 0) {
         ctx.Error("a quaternion of length 0 is no rotation");
         return;
     }
-    out = glm::normalize(q);
+    out = glm::normalize(Quat{f[3] / largest, f[0] / largest, f[1] / largest, f[2] / largest});
 }
 
 Json FieldCodec<Quat>::Dump(const Quat& q) {

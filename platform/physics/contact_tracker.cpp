@@ -1,6 +1,7 @@
 #include "platform/physics/contact_tracker.hpp"
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/physics/world_impl.hpp"
 
@@ -14,6 +15,15 @@ uint32_t SecondOf(uint64_t key) { return static_cast<uint32_t>(key); }
 
 }  // namespace
 
+ContactBegin ContactTracker::BeginOf(btDispatcher& dispatcher, const Entry& e) {
+    const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(e.manifold);
+    const btManifoldPoint& point = manifold->getContactPoint(e.point);
+    ColliderRecord* r0 = ColliderOf(manifold->getBody0(), point.m_index0);
+    ColliderRecord* r1 = ColliderOf(manifold->getBody1(), point.m_index1);
+    const bool swap = r1->id < r0->id;
+    return {swap ? r1 : r0, swap ? r0 : r1, &point, !swap};
+}
+
 void ContactTracker::Collect(btDispatcher& dispatcher, const NearTest& stillNear, std::vector<ContactBegin>& begins) {
     begins.clear();
     m_entries.clear();
@@ -21,40 +31,38 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const NearTest& stillNear
     for (int m = 0; m < manifolds; ++m) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         const int points = manifold->getNumContacts();
-        if (points == 0) continue;
+        // The points of one manifold almost always name one pair: resolve each pair of indices
+        // once, and merge the points as they come.
+        int index0 = INT_MIN, index1 = INT_MIN;
+        uint64_t key = 0;
+        bool reports = false;
         Entry* last = nullptr;
         for (int p = 0; p < points; ++p) {
             const btManifoldPoint& point = manifold->getContactPoint(p);
-            ColliderRecord* r0 = ColliderOf(manifold->getBody0(), point.m_index0);
-            ColliderRecord* r1 = ColliderOf(manifold->getBody1(), point.m_index1);
-            if (!r0 || !r1 || r0 == r1) continue;
-            const bool swap = r1->id < r0->id;
-            const uint64_t key = swap ? KeyOf(r1->id, r0->id) : KeyOf(r0->id, r1->id);
+            if (point.m_index0 != index0 || point.m_index1 != index1) {
+                index0 = point.m_index0;
+                index1 = point.m_index1;
+                const ColliderRecord* r0 = ColliderOf(manifold->getBody0(), index0);
+                const ColliderRecord* r1 = ColliderOf(manifold->getBody1(), index1);
+                reports = r0 && r1 && r0 != r1 && Reports(*r0, *r1);
+                if (reports) key = r0->id < r1->id ? KeyOf(r0->id, r1->id) : KeyOf(r1->id, r0->id);
+                last = nullptr;
+            }
+            if (!reports) continue;
             const float distance = point.getDistance();
-            // The points of one manifold almost always name one pair: merge them as they come.
             if (last && last->key == key) {
-                if (distance < last->distance) last->distance = distance, last->contact.point = &point;
+                if (distance < last->distance) last->distance = distance, last->point = p;
                 continue;
             }
-            if (!Reports(*r0, *r1)) continue;
-            ContactBegin contact{swap ? r1 : r0, swap ? r0 : r1, &point, !swap};
-            m_entries.push_back({key, distance, contact});
+            m_entries.push_back({key, distance, m, p});
             last = &m_entries.back();
         }
     }
-    // One entry per pair, the deepest point kept; manifold order decides ties, and it is the
-    // same in every run.
-    std::stable_sort(m_entries.begin(), m_entries.end(),
-                     [](const Entry& x, const Entry& y) { return x.key < y.key; });
-    size_t kept = 0;
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        if (kept > 0 && m_entries[kept - 1].key == m_entries[i].key) {
-            if (m_entries[i].distance < m_entries[kept - 1].distance) m_entries[kept - 1] = m_entries[i];
-        } else {
-            m_entries[kept++] = m_entries[i];
-        }
-    }
-    m_entries.resize(kept);
+    // One entry per pair, its deepest point; manifold order decides ties, the same in every run.
+    std::sort(m_entries.begin(), m_entries.end());
+    m_entries.erase(std::unique(m_entries.begin(), m_entries.end(),
+                                [](const Entry& x, const Entry& y) { return x.key == y.key; }),
+                    m_entries.end());
 
     // Touching now: penetrating, or touching before and still holding points (hysteresis), or
     // touching before and still near without a manifold. Both lists are sorted: one merge.
@@ -69,7 +77,7 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const NearTest& stillNear
         if (wasTouching) ++before;
         if (!wasTouching && e.distance > 0) continue;
         m_nextTouching.push_back(e.key);
-        if (!wasTouching) begins.push_back(e.contact);
+        if (!wasTouching) begins.push_back(BeginOf(dispatcher, e));
     }
     for (; before < m_touching.size(); ++before) keepIfNear(m_touching[before]);
     m_touching.swap(m_nextTouching);

@@ -8,8 +8,9 @@
 // the surface (margins, slow approaches), and a per-step "distance <= 0" test flickers for
 // resting spheres and capsules. Nor does a vanished manifold end the touch by itself: a compound
 // child drops its manifold as soon as its bounds stop overlapping the other side's, which a
-// sphere rolling on the ground does every few dozen steps at a gap of 1e-5 m. A touch ends when
-// the manifold is gone and the shapes are no longer within Bullet's contact-breaking distance.
+// sphere rolling on the ground does every few dozen steps at a gap of 1e-5 m (the world pads the
+// bounds against that, and checks here as well). A touch ends when the pair has no points and
+// its shapes are farther apart than Bullet's contact-breaking distance for them.
 // Pairs are keyed by the colliders' creation ids, never by pointers, and reported sorted, so the
 // order of the callbacks is the same in every run.
 #include <cstdint>
@@ -41,11 +42,17 @@ public:
     void Forget(uint32_t colliderId);
 
 private:
+    // A pair with points in this step: its deepest point so far, by manifold and point index.
     struct Entry {
         uint64_t key;
         float distance;
-        ContactBegin contact;
+        int manifold;
+        int point;
+        friend bool operator<(const Entry& x, const Entry& y) {
+            return x.key != y.key ? x.key < y.key : x.distance < y.distance;
+        }
     };
+    static ContactBegin BeginOf(btDispatcher& dispatcher, const Entry& e);
     std::vector<Entry> m_entries;    // this step's pairs with points, sorted by key (reused)
     std::vector<uint64_t> m_touching, m_nextTouching;  // sorted keys
 };

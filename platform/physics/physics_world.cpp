@@ -1,5 +1,10 @@
 #include "platform/physics/physics_world.hpp"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -194,30 +199,30 @@ std::vector<Collider*> WorldImpl::OverlapSphere(Vec3 center, float radius, Layer
     return out;
 }
 
-// Bullet's default contact-breaking distance: a touch lasts while the shapes are this close.
-constexpr btScalar kNearDistance = 0.02f;
-
 bool WorldImpl::StillNear(uint32_t a, uint32_t b) const {
     const ColliderRecord* ra = FindCollider(a);
     const ColliderRecord* rb = FindCollider(b);
     if (!ra || !rb || ra->placement == Placement::None || rb->placement == Placement::None || !Reports(*ra, *rb))
         return false;
-    struct Closest final : btCollisionWorld::ContactResultCallback {
-        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
-                                 const btCollisionObjectWrapper*, int, int) override {
-            near = near || cp.getDistance() < kNearDistance;
-            return 0;
-        }
-        bool near = false;
-    } closest;
-    closest.m_closestDistanceThreshold = kNearDistance;
-    btCollisionObject oa, ob;
-    oa.setCollisionShape(ra->shape.get());
-    oa.setWorldTransform(WorldTransformOf(*ra));
-    ob.setCollisionShape(rb->shape.get());
-    ob.setWorldTransform(WorldTransformOf(*rb));
-    m_world->contactPairTest(&oa, &ob, closest);
-    return closest.near;
+    // Nothing has moved since they were near when neither side is awake.
+    auto awake = [](const ColliderRecord& r) {
+        return r.placement == Placement::Own ? r.object->isActive() && !r.object->isStaticObject() : r.body->rb->isActive();
+    };
+    if (!awake(*ra) && !awake(*rb)) return true;
+    // All collider shapes are convex: one GJK query, no collision algorithm or manifold made.
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver penetration;
+    btGjkPairDetector gjk(static_cast<const btConvexShape*>(ra->shape.get()),
+                          static_cast<const btConvexShape*>(rb->shape.get()), &simplex, &penetration);
+    btGjkPairDetector::ClosestPointInput input;
+    input.m_transformA = WorldTransformOf(*ra);
+    input.m_transformB = WorldTransformOf(*rb);
+    btPointCollector result;
+    gjk.getClosestPoints(input, result, nullptr);
+    // Within the distance at which Bullet itself would keep the pair's contact points.
+    const btScalar breaking = std::min(ra->shape->getContactBreakingThreshold(gContactBreakingThreshold),
+                                       rb->shape->getContactBreakingThreshold(gContactBreakingThreshold));
+    return !result.m_hasResult || result.m_distance < breaking;
 }
 
 // --- Contact-begin and trigger-enter callbacks -----------------------------------------------

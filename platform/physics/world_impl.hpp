@@ -22,6 +22,10 @@
 
 namespace gb::physics_detail {
 
+// How far every collider shape's bounds reach beyond the shape: half of Bullet's default
+// contact-breaking distance (see Padded in world_structure.cpp).
+inline constexpr btScalar kBoundsPadding = 0.01f;
+
 // btCollisionObject::getUserIndex of the objects this world makes (the user pointer is the record).
 inline constexpr int kUserBody = 0x6B0D;
 inline constexpr int kUserCollider = 0x6B0C;

@@ -31,9 +31,9 @@ Camera* Camera::Main(const Scene& scene) {
     Camera* found = nullptr;
     scene.ForEachObject([&found](SceneObject& o) {
         if (found || !o.ActiveInHierarchy() || o.tag != "MainCamera") return;
-        for (Camera* c : o.GetComponents<Camera>())
-            if (c->Enabled()) {
-                found = c;
+        for (const auto& c : o.Components())
+            if (&c->Class() == &ClassOf<Camera>() && c->Enabled()) {
+                found = static_cast<Camera*>(c.get());
                 return;
             }
     });

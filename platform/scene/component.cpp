@@ -38,6 +38,12 @@ RoutineId Component::StartRoutine(FrameRoutine routine) {
         GetLog().Warning("StartRoutine: " + m_object->Path() + " is inactive; the routine does not start");
         return 0;
     }
+    if (m_dead) {
+        // The sweep removing this component has stopped its routines; a new one would outlive it.
+        GetLog().Warning("StartRoutine: a component of " + m_object->Path() +
+                         " is being destroyed; the routine does not start");
+        return 0;
+    }
     Scene& scene = GetScene();
     return scene.Routines().Start(*this, std::move(routine), scene.Frame(), scene.Time().time);
 }

@@ -214,18 +214,23 @@ void Scene::RunDelayedDestroys() {
     std::erase_if(m_delayedDestroys, [](const DelayedDestroy& d) { return !d.object; });
 }
 
-void Scene::MarkDead(Component& c) {
-    if (c.m_dead) return;
+bool Scene::MarkDead(Component& c) {
+    if (c.m_dead) return false;
     c.m_dead = true;
     m_routines.StopOwner(c);
     if (c.m_awoken) c.OnDestroy();
+    return true;
 }
 
-void Scene::MarkDead(SceneObject& object) {
-    object.m_dead = true;
-    for (auto& s : m_systems) s->ObjectRemoved(object);
-    for (size_t i = 0; i < object.m_components.size(); ++i) MarkDead(*object.m_components[i]);
-    for (size_t i = 0; i < object.m_children.size(); ++i) MarkDead(*object.m_children[i]);
+bool Scene::MarkDead(SceneObject& object) {
+    bool marked = !object.m_dead;
+    if (marked) {
+        object.m_dead = true;
+        for (auto& s : m_systems) s->ObjectRemoved(object);
+    }
+    for (size_t i = 0; i < object.m_components.size(); ++i) marked |= MarkDead(*object.m_components[i]);
+    for (size_t i = 0; i < object.m_children.size(); ++i) marked |= MarkDead(*object.m_children[i]);
+    return marked;
 }
 
 void Scene::CompactLists() {
@@ -270,7 +275,13 @@ void Scene::RunEndOfFrame() {
     // OnDestroy runs, since an object an OnDestroy marks goes only in the next sweep.
     std::erase_if(m_componentDestroyScratch, [](const Component* c) { return c->m_object->m_destroyed; });
     for (Component* c : m_componentDestroyScratch) MarkDead(*c);
-    for (SceneObject* o : m_destroyScratch) MarkDead(*o);
+    // An OnDestroy may add objects or components under a tree this sweep has already walked;
+    // they go with it, so walk again until a pass finds nothing new. Deleting anything not
+    // marked dead would leave it in the hook lists.
+    for (bool marked = true; marked;) {
+        marked = false;
+        for (SceneObject* o : m_destroyScratch) marked |= MarkDead(*o);
+    }
     CompactLists();
     // Marks made by OnDestroy on things this sweep removes anyway must not outlive them.
     std::erase_if(m_destroyQueue, [](const SceneObject* o) { return o->m_dead; });

@@ -144,8 +144,9 @@ private:
     void BuildTree(const ObjectTemplate& tmpl, SceneObject* parent, std::vector<SceneObject*>& made);
     void RemapTree(const ObjectTemplate& tmpl, const std::vector<SceneObject*>& made);
     void RunDelayedDestroys();
-    void MarkDead(SceneObject& object);
-    void MarkDead(Component& c);
+    // Run OnDestroy and stop routines for what is not dead yet; true when anything was.
+    bool MarkDead(SceneObject& object);
+    bool MarkDead(Component& c);
     void DeleteObject(SceneObject& object);
     void CompactLists();
     template <class Fn>

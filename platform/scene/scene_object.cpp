@@ -78,6 +78,11 @@ bool SceneObject::IsChildOf(const SceneObject& ancestor) const {
 
 void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
     if (parent == m_parent) return;
+    if (m_dead) {
+        // Taken out of its tree now, it would outlive the sweep that is removing it.
+        m_scene->GetLog().Error("SetParent: " + Path() + " is being destroyed and stays where it is");
+        return;
+    }
     if (parent && parent->IsChildOf(*this)) {
         m_scene->GetLog().Error("SetParent: " + Path() + " cannot go under its own descendant " + parent->Path());
         return;

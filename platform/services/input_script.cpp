@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 #include "platform/services/input.hpp"
 
@@ -90,14 +89,18 @@ InputScriptResult LoadInputScript(const std::filesystem::path& file) {
         r.errors.push_back(file.string() + ": cannot read the input script");
         return r;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (text.str().size() > kMaxScriptBytes) {
-        InputScriptResult r;
-        r.errors.push_back(file.string() + ": larger than 16 MiB; not an input script");
-        return r;
+    // Read in pieces and stop past the limit: a device or a pipe named here may never end.
+    std::string text;
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxScriptBytes) {
+            InputScriptResult r;
+            r.errors.push_back(file.string() + ": larger than 16 MiB; not an input script");
+            return r;
+        }
     }
-    return ParseInputScript(text.str(), file.string());
+    return ParseInputScript(text, file.string());
 }
 
 void InputScriptPlayer::ApplyFrame(int64_t frame, Input& input) {

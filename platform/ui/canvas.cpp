@@ -23,16 +23,16 @@ GB_REGISTER_COMPONENT(Canvas) {
     cls.Field("camera", &Canvas::camera);
 }
 
-bool CanvasView::ScreenQuad(const Mat4& relative, Vec2 rectMin, Vec2 rectMax, Vec2 (&corners)[4]) const {
+bool CanvasView::ScreenQuad(const Mat4& elementProjection, Vec2 rectMin, Vec2 rectMax, Vec2 (&corners)[4]) const {
     const Vec2 local[4] = {rectMin, {rectMax.x, rectMin.y}, rectMax, {rectMin.x, rectMax.y}};
     if (!m_world) {
-        const Mat4 toScreen = m_root * relative;
-        for (int i = 0; i < 4; ++i) corners[i] = Vec2(toScreen * Vec4(local[i], 0.0f, 1.0f));
+        // Pixels are the x and y rows of an affine map: two axes and an origin.
+        const Vec2 ax(elementProjection[0]), ay(elementProjection[1]), origin(elementProjection[3]);
+        for (int i = 0; i < 4; ++i) corners[i] = origin + ax * local[i].x + ay * local[i].y;
         return true;
     }
-    const Mat4 toClip = m_toClip * m_root * relative;
     for (int i = 0; i < 4; ++i) {
-        const Vec4 clip = toClip * Vec4(local[i], 0.0f, 1.0f);
+        const Vec4 clip = elementProjection * Vec4(local[i], 0.0f, 1.0f);
         if (!(clip.w > 0) || clip.z < -clip.w || clip.z > clip.w) return false;
         corners[i] = (Vec2(clip) / clip.w + 1.0f) * 0.5f * m_screen;
     }
@@ -73,12 +73,14 @@ bool Canvas::MakeView(CanvasView& view) const {
     view.m_world = IsWorldSpace();
     if (!view.m_world) {
         view.m_root = glm::scale(glm::translate(Mat4(1.0f), Vec3(screen * 0.5f, 0.0f)), Vec3(scaleFactor));
+        view.m_projection = view.m_root;
         return true;
     }
     const Camera* cam = ViewCamera();
     if (!cam) return false;
     view.m_root = Object().LocalToWorldMatrix();
     view.m_toClip = cam->ProjectionMatrix() * cam->WorldToCameraMatrix();
+    view.m_projection = view.m_toClip * view.m_root;
     return true;
 }
 

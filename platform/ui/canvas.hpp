@@ -17,13 +17,16 @@ namespace gb {
 enum class RenderMode { Screen, World };
 
 // Where a canvas's UI lands on the screen this frame: made once per canvas, then used for every
-// element under it. `relative` is an element's matrix relative to the canvas object (identity for
-// the canvas object itself).
+// element under it. An element's `relative` matrix takes its own space to the canvas object's
+// (identity for the canvas object itself).
 class CanvasView {
 public:
-    // The four corners of a local rect, in screen pixels. False when any of them lies outside
-    // the camera's near-to-far range, where a world canvas cannot be seen.
-    bool ScreenQuad(const Mat4& relative, Vec2 rectMin, Vec2 rectMax, Vec2 (&corners)[4]) const;
+    // The canvas object's space to pixels (screen canvases) or to the camera's clip space (world
+    // canvases). An element's projection is Projection() * relative.
+    const Mat4& Projection() const { return m_projection; }
+    // The four corners of a local rect, in screen pixels, given the element's projection. False
+    // when any of them lies outside the camera's near-to-far range, where it cannot be seen.
+    bool ScreenQuad(const Mat4& elementProjection, Vec2 rectMin, Vec2 rectMax, Vec2 (&corners)[4]) const;
     // The point of the element's own plane (local z = 0) under a screen point, in the element's
     // local space. False when the plane is seen edge-on.
     bool ScreenToLocal(const Mat4& relative, Vec2 screen, Vec2& local) const;
@@ -31,8 +34,9 @@ public:
 private:
     friend class Canvas;
     bool m_world = false;
-    Mat4 m_root{1.0f};      // canvas space to pixels (screen canvases) or to world (world canvases)
-    Mat4 m_toClip{1.0f};    // world canvases: the camera's projection times its view
+    Mat4 m_root{1.0f};        // canvas space to pixels (screen canvases) or to world (world canvases)
+    Mat4 m_toClip{1.0f};      // world canvases: the camera's projection times its view
+    Mat4 m_projection{1.0f};  // m_root, or m_toClip * m_root
     Vec2 m_screen{1080, 1920};
 };
 

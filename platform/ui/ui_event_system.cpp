@@ -91,11 +91,11 @@ void UiEventSystem::CollectTargets() {
         if (!pass.canvas->MakeView(view)) continue;
         SceneObject& root = pass.canvas->Object();
         const FadeState above = root.Parent() ? EffectiveFade(*root.Parent()) : FadeState{};
-        CollectUnder(root, Mat4(1.0f), above, *pass.canvas, view);
+        CollectUnder(root, view.Projection(), above, *pass.canvas, view);
     }
 }
 
-void UiEventSystem::CollectUnder(SceneObject& object, const Mat4& relative, FadeState fade, const Canvas& canvas,
+void UiEventSystem::CollectUnder(SceneObject& object, const Mat4& projection, FadeState fade, const Canvas& canvas,
                                  const CanvasView& view) {
     if (!object.ActiveInHierarchy()) return;
     fade.IncludeObject(object);
@@ -106,12 +106,12 @@ void UiEventSystem::CollectUnder(SceneObject& object, const Mat4& relative, Fade
         if (!IsPointerTarget(*c)) continue;
         const RectLayout rect = isCanvasObject ? canvas.OwnRect() : object.rect;
         Target t{c.get(), &object, {}};
-        if (view.ScreenQuad(relative, RectMin(rect), RectMax(rect), t.corners) && !IsDegenerate(t.corners))
+        if (view.ScreenQuad(projection, RectMin(rect), RectMax(rect), t.corners) && !IsDegenerate(t.corners))
             m_targets.push_back(t);
     }
     for (size_t i = 0; i < object.ChildCount(); ++i) {
         SceneObject& child = *object.Child(i);
-        CollectUnder(child, relative * LocalMatrix(child), fade, canvas, view);
+        CollectUnder(child, ChildMatrix(projection, child), fade, canvas, view);
     }
 }
 

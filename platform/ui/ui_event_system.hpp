@@ -78,7 +78,8 @@ private:
 
     // Fills m_targets in drawing order (bottom first); valid for this call only.
     void CollectTargets();
-    void CollectUnder(SceneObject& object, const Mat4& relative, FadeState fade, const Canvas& canvas,
+    // `projection` takes the object's own space to pixels or clip space (see CanvasView).
+    void CollectUnder(SceneObject& object, const Mat4& projection, FadeState fade, const Canvas& canvas,
                       const CanvasView& view);
     void Press(Vec2 position);
     void HeldAt(Vec2 position);

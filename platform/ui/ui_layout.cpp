@@ -14,4 +14,13 @@ Mat4 LocalMatrix(const SceneObject& object) {
     return m;
 }
 
+Mat4 ChildMatrix(const Mat4& parent, const SceneObject& object) {
+    if (object.LocalRotation() != kIdentityQuat || object.LocalScale() != Vec3{1, 1, 1})
+        return parent * LocalMatrix(object);
+    const Vec3 t = object.LocalPosition();
+    Mat4 m = parent;
+    m[3] = parent[0] * t.x + parent[1] * t.y + parent[2] * t.z + parent[3];
+    return m;
+}
+
 }  // namespace gb

@@ -28,5 +28,8 @@ inline bool RectContains(const RectLayout& rect, Vec2 local) {
 
 // Parent space from the object's own space: translation, rotation, scale.
 Mat4 LocalMatrix(const SceneObject& object);
+// parent * LocalMatrix(object), with a short way for the usual UI object that is only moved
+// (no rotation, unit scale): a walk over a UI tree does one of these per object.
+Mat4 ChildMatrix(const Mat4& parent, const SceneObject& object);
 
 }  // namespace gb

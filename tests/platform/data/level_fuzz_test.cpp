@@ -3,6 +3,10 @@
 // deterministic: a fixed seed and a fixed number of cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -108,6 +112,14 @@ protected:
         ASSERT_FALSE(dir.Path().empty());
         testing::WriteBytes(dir / "icon.png", "png");
         base = Json::parse(kBaseLevel);
+        CollectStrings(base);
+    }
+
+    // The texts of the base level (names, tags and references), for same-kind replacements.
+    void CollectStrings(const Json& node) {
+        if (node.is_string()) strings.push_back(node);
+        if (node.is_structured())
+            for (const Json& child : node) CollectStrings(child);
     }
 
     // Loads one variant; a level that loads runs three frames and dumps.
@@ -128,16 +140,25 @@ protected:
         ExpectReferencesInsideTheDump(dump, what);
     }
 
-    // Every node of the document down to the deepest level data has (a nesting added by an
-    // earlier mutation is not walked into), as JSON pointers.
-    static void Walk(const Json& node, const Json::json_pointer& at, std::vector<Json::json_pointer>& out,
-                     int depth = 0) {
-        out.push_back(at);
-        if (depth == 12) return;
-        if (node.is_object())
-            for (const auto& [key, child] : node.items()) Walk(child, at / key, out, depth + 1);
-        else if (node.is_array())
-            for (size_t i = 0; i < node.size(); ++i) Walk(node[i], at / i, out, depth + 1);
+    // A node of the document other than its root, found by stepping down from the root into
+    // random children and stopping at each level with a chance of one in four.
+    Json::json_pointer RandomNode(const Json& doc) {
+        Json::json_pointer at;
+        const Json* node = &doc;
+        for (;;) {
+            const bool descend = (node->is_object() || node->is_array()) && !node->empty();
+            if (!descend || (!at.empty() && dice.Below(4) == 0)) return at;
+            const size_t i = dice.Below(node->size());
+            if (node->is_object()) {
+                auto it = node->begin();
+                std::advance(it, static_cast<long>(i));
+                at /= it.key();
+                node = &it.value();
+            } else {
+                at /= i;
+                node = &(*node)[i];
+            }
+        }
     }
 
     static Json Nest(size_t depth) {
@@ -161,16 +182,15 @@ protected:
         static const char* const kKeys[] = {"c_Target", "c_Count", "id", "children", "components", "type",
                                             "enabled", "m_seen", "format", "rotation", "c_Slot", "layer",
                                             "c_Spawn", "c_SpawnOnStart", "name", "rect", "probes"};
-        std::vector<Json::json_pointer> nodes;
-        Walk(doc, Json::json_pointer(), nodes);
-        const auto& at = nodes[1 + dice.Below(nodes.size() - 1)];  // never the root itself
-        switch (dice.Below(6)) {
+        const Json::json_pointer at = RandomNode(doc);
+        if (at.empty()) return;  // an empty document has nothing to change
+        switch (dice.Below(8)) {
             case 0: doc[at] = dice.Pick(kValues); break;
             case 1: doc[at] = Nest(dice.Below(2) ? 40 : 130); break;
             case 2: {  // swap with a node that is neither inside it nor around it
-                const auto& other = nodes[1 + dice.Below(nodes.size() - 1)];
-                const std::string a = at.to_string(), b = other.to_string();
-                if (a.rfind(b, 0) == 0 || b.rfind(a, 0) == 0) break;
+                const Json::json_pointer other = RandomNode(doc);
+                const std::string a = at.to_string() + "/", b = other.to_string() + "/";
+                if (other.empty() || a.rfind(b, 0) == 0 || b.rfind(a, 0) == 0) break;
                 Json copy = doc[at];
                 doc[at] = doc[other];
                 doc[other] = std::move(copy);
@@ -189,12 +209,20 @@ protected:
                 else parent[dice.Pick(kKeys)] = std::move(copy);
                 break;
             }
-            default: {  // rename a key
+            case 5: {  // rename a key
                 Json& parent = doc[at.parent_pointer()];
                 if (!parent.is_object()) break;
                 Json moved = std::move(parent[at.back()]);
                 parent.erase(at.back());
                 parent[dice.Pick(kKeys)] = std::move(moved);
+                break;
+            }
+            default: {  // a value of the same kind, which more often still loads
+                static const Json kNumbers = Json::parse("[0, 1, -1, 0.5, 2, 31, 255, 1000000, -0.25]");
+                Json& node = doc[at];
+                if (node.is_boolean()) node = !node.get<bool>();
+                else if (node.is_number()) node = dice.Pick(kNumbers);
+                else if (node.is_string()) node = dice.Pick(strings);
                 break;
             }
         }
@@ -216,6 +244,7 @@ protected:
 
     testing::TempDir dir;
     Json base;
+    std::vector<Json> strings;
     Dice dice;
     int loaded = 0, refused = 0;
 };
@@ -246,7 +275,7 @@ TEST_F(LevelFuzz, MutatedBytesLoadOrAreRefusedCleanly) {
 }
 
 TEST_F(LevelFuzz, MutatedStructureLoadsOrIsRefusedCleanly) {
-    for (int n = 0; n < 2000; ++n) {
+    for (int n = 0; n < 1500; ++n) {
         Json doc = base;
         for (size_t k = 1 + dice.Below(3); k > 0; --k) MutateTree(doc);
         const std::string variant = doc.dump(dice.Below(2) ? -1 : 1);

@@ -189,6 +189,9 @@ const FieldCase kFieldCases[] = {
          ExpectNear(p.c_Turn * Vec3(1, 0, 0), {0, 1, 0}, "90 degrees about z");
      },
      "[0, 0, 0, 0]", "c_Turn: a quaternion of length 0 is no rotation"},
+    {"QuatNearTheFloatLimit", "c_Turn", "[0, 0, 3e38, 3e38]",
+     [](auto& p, auto&) { ExpectNear(p.c_Turn * Vec3(1, 0, 0), {0, 1, 0}, "90 degrees about z"); }, "[0, 0, 1e39, 1]",
+     "c_Turn[2]: 1e+39 is out of range for a float"},
     {"ColourRgb", "c_Tint", "[1, 0.5, 0]", [](auto& p, auto&) { EXPECT_EQ(p.c_Tint, (Rgba{1, 0.5f, 0, 1})); },
      "[1.5, 0, 0]", "c_Tint[0]: colour components lie between 0 and 1, got 1.5"},
     {"ColourRgba", "c_Tint", "[0.25, 0.5, 0.75, 0]",
@@ -342,6 +345,8 @@ TEST_F(LevelFile, ProblemsWithTheFileItselfAreNamed) {
         {dir / "missing.json", (dir / "missing.json").string() + ": cannot read the level file"},
         {dir.Path(), dir.Path().string() + ": is a directory, not a level file"},
         {dir / "sprite-dir.json", (dir / "sprite-dir.json").string() + ": $.sprites.icon: cannot read the sprite file"},
+        // A device that never ends is read only up to the size limit.
+        {"/dev/zero", "/dev/zero: larger than 64 MiB; not a level file"},
     };
     for (const auto& c : cases) {
         const auto result = LoadLevelFile(c.file);

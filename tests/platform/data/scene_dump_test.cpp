@@ -72,6 +72,10 @@ TEST_F(SceneDumpShape, ListsEveryObjectInHierarchyOrderWithItsPose) {
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(objects[i]["path"], paths[i]);
         EXPECT_EQ(std::to_string(objects[i]["uid"].get<uint64_t>()), Uid(paths[i]));
+        // A level's objects are made parents first, in file order: their creation numbers rise.
+        if (i > 0) {
+            EXPECT_GT(objects[i]["uid"].get<uint64_t>(), objects[i - 1]["uid"].get<uint64_t>());
+        }
         for (const char* key : {"uid", "path", "name", "tag", "layer", "active", "activeInHierarchy", "position",
                                 "localPosition", "rotation", "localScale", "components"})
             EXPECT_TRUE(objects[i].contains(key)) << paths[i] << " lacks " << key;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 #include <vector>
 
@@ -60,10 +59,10 @@ protected:
 
 struct DueCase {
     const char* name;
-    friend void PrintTo(const DueCase& c, std::ostream* os) { *os << c.name; }
     float timeScale;
     float seconds;
     int frames;  // at 1/60 s each, after the frame that asked
+    friend void PrintTo(const DueCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class InvokeDue : public DelayedCalls, public ::testing::WithParamInterface<DueCase> {};
@@ -145,8 +144,8 @@ TEST_F(DelayedCalls, CallThatReschedulesItselfRunsOncePerFrame) {
 // A call whose owner is gone, or on an inactive object, is dropped, not postponed.
 struct DropCase {
     const char* name;
+    std::function<void(InvokeProbe&)> act;
     friend void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
-    std::function<void(DelayedCalls&, InvokeProbe&)> act;
 };
 
 class InvokeDropped : public DelayedCalls, public ::testing::WithParamInterface<DropCase> {};
@@ -154,7 +153,7 @@ class InvokeDropped : public DelayedCalls, public ::testing::WithParamInterface<
 TEST_P(InvokeDropped, CallIsDroppedQuietly) {
     const Ref<SceneObject> parent = *holder;
     probe->Invoke("Ping", 0.5f);
-    GetParam().act(*this, *probe);
+    GetParam().act(*probe);
     RunFrames(60);
     if (parent && !parent->ActiveSelf()) parent->SetActive(true);
     RunFrames(2);
@@ -164,12 +163,10 @@ TEST_P(InvokeDropped, CallIsDroppedQuietly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InvokeDropped,
-    ::testing::Values(
-        DropCase{"ObjectDestroyed", [](DelayedCalls&, InvokeProbe& p) { p.GetScene().Destroy(p.Object()); }},
-        DropCase{"ComponentDestroyed", [](DelayedCalls&, InvokeProbe& p) { p.GetScene().Destroy(p); }},
-        DropCase{"ParentDestroyed", [](DelayedCalls&, InvokeProbe& p) { p.GetScene().Destroy(*p.Object().Parent()); }},
-        DropCase{"ParentInactiveWhenDue",
-                 [](DelayedCalls&, InvokeProbe& p) { p.Object().Parent()->SetActive(false); }}),
+    ::testing::Values(DropCase{"ObjectDestroyed", [](InvokeProbe& p) { p.GetScene().Destroy(p.Object()); }},
+                      DropCase{"ComponentDestroyed", [](InvokeProbe& p) { p.GetScene().Destroy(p); }},
+                      DropCase{"ParentDestroyed", [](InvokeProbe& p) { p.GetScene().Destroy(*p.Object().Parent()); }},
+                      DropCase{"ParentInactiveWhenDue", [](InvokeProbe& p) { p.Object().Parent()->SetActive(false); }}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -3,9 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,17 +49,17 @@ FrameRoutine LaunchTickerNextFrame(RoutineProbe& owner) {
     owner.StartRoutine(Tick(owner.GetScene(), "tick"));
 }
 
-enum class StopInside { No, Own, All };
+enum class StopInside { No, Own, All, Deactivate };
 
-// Ticks like Tick; in `stopFrame` it stops itself (or all of its owner's routines) after recording.
+// Ticks like Tick; in `stopFrame`, after recording, it stops itself, or all of its owner's
+// routines, or deactivates its owner's object.
 FrameRoutine TickAndStop(RoutineProbe& owner, std::string label, int64_t stopFrame, StopInside how) {
     for (;;) {
         Record(owner.GetScene(), label);
         if (owner.GetScene().Frame() == stopFrame) {
-            if (how == StopInside::Own)
-                owner.StopRoutine(owner.idA);
-            else
-                owner.StopAllRoutines();
+            if (how == StopInside::Own) owner.StopRoutine(owner.idA);
+            if (how == StopInside::All) owner.StopAllRoutines();
+            if (how == StopInside::Deactivate) owner.Object().SetActive(false);
         }
         co_await NextFrame{};
     }
@@ -118,13 +117,26 @@ TEST_F(Routines, InactiveOwnerCannotStartARoutine) {
         engine->GetLog().Count(LogLevel::Warning, "StartRoutine: Parent/P is inactive; the routine does not start"), 1);
 }
 
+TEST_F(Routines, ComponentBeingDestroyedCannotStartARoutine) {
+    probe->onDestroy = [](ScriptedProbe& self) { self.StartRoutine(Tick(self.GetScene(), "tick")); };
+    RunFrames(1);
+    CurrentScene().Destroy(*holder);
+    RunFrames(3);
+    EXPECT_EQ(CountCalls("tick"), 0);
+    EXPECT_EQ(Scheduler().Count(), 0u);
+    EXPECT_EQ(
+        engine->GetLog().Count(LogLevel::Warning,
+                               "StartRoutine: a component of Parent/P is being destroyed; the routine does not start"),
+        1);
+}
+
 // Wherever a routine starts, its one-frame wait ends in the next frame's routine phase: after
 // that frame's Update, before its LateUpdate.
 struct PhaseCase {
     const char* name;
-    friend void PrintTo(const PhaseCase& c, std::ostream* os) { *os << c.name; }
     int64_t startFrame;
     std::function<void(Routines&, RoutineProbe&)> arrange;  // runs after frames 0 and 1
+    friend void PrintTo(const PhaseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RoutinePhases : public Routines, public ::testing::WithParamInterface<PhaseCase> {};
@@ -174,10 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
 // WaitSeconds counts scaled time: under a scale of 0.5 a second of waiting takes two.
 struct WaitCase {
     const char* name;
-    friend void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
     float timeScale;
     double seconds;
     int frames;  // at 1/60 s each, counted from the frame that started the wait
+    friend void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RoutineWaits : public Routines, public ::testing::WithParamInterface<WaitCase> {};
@@ -207,10 +219,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoutineWaits,
 // Two routines "a" and "b" tick from frame 1; something happens between frames 3 and 4.
 struct StopCase {
     const char* name;
-    friend void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
     StopInside inside;  // "a" stops in frame 4 from inside itself
     std::function<void(Routines&, RoutineProbe&)> act;
     int64_t lastA, lastB;  // the last frame each ticks in; 7 for "still running"
+    friend void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RoutineStops : public Routines, public ::testing::WithParamInterface<StopCase> {};
@@ -250,15 +262,16 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"StopRoutine", StopInside::No, [](Routines&, RoutineProbe& p) { p.StopRoutine(p.idA); }, 3, 7},
         StopCase{"StopAllRoutines", StopInside::No, [](Routines&, RoutineProbe& p) { p.StopAllRoutines(); }, 3, 3},
         StopCase{"StopRoutineFromInside", StopInside::Own, nullptr, 4, 7},
-        StopCase{"StopAllRoutinesFromInside", StopInside::All, nullptr, 4, 3}),
+        StopCase{"StopAllRoutinesFromInside", StopInside::All, nullptr, 4, 3},
+        StopCase{"OwnObjectDeactivatedFromInside", StopInside::Deactivate, nullptr, 4, 3}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A routine that starts the next run of itself and ends keeps one run alive at a time.
 struct CycleCase {
     const char* name;
-    friend void PrintTo(const CycleCase& c, std::ostream* os) { *os << c.name; }
     double seconds;  // negative: NextFrame
     int period;      // frames per cycle at 1/60 s
+    friend void PrintTo(const CycleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RoutineCycles : public Routines, public ::testing::WithParamInterface<CycleCase> {};

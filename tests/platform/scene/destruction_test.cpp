@@ -3,9 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <functional>
+#include <ostream>
 
 #include "platform/scene/engine.hpp"
 #include "tests/platform/scene/scene_test_support.hpp"
@@ -79,8 +78,8 @@ TEST_F(Destruction, DestroyingOneComponentLeavesTheObjectAndItsOtherComponents) 
 // Several marks on the same tree in one frame: every component's OnDestroy runs exactly once.
 struct MarkCase {
     const char* name;
-    friend void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
     std::function<void(Scene&, SceneObject& parent, SceneObject& child)> mark;
+    friend void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DestroyMarks : public Destruction, public ::testing::WithParamInterface<MarkCase> {};
@@ -117,10 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
 // Destroy(object, seconds) counts scaled time: under a scale of 0.5 a second takes two.
 struct DelayCase {
     const char* name;
-    friend void PrintTo(const DelayCase& c, std::ostream* os) { *os << c.name; }
     float timeScale;
     float seconds;
     int frames;  // frames after the one that asked, at 1/60 s each
+    friend void PrintTo(const DelayCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DelayedDestroy : public Destruction, public ::testing::WithParamInterface<DelayCase> {};
@@ -215,21 +214,41 @@ TEST_F(Destruction, ComponentMarkingASiblingInsideOnDestroy) {
     EXPECT_THAT(CurrentScene().Find("Holder")->Components(), IsEmpty());
 }
 
-}  // namespace
-}  // namespace gb::test
-
-namespace gb::test {
-namespace {
-TEST_F(Destruction, ScratchSpawnUnderDyingObject) {
-    auto& parent = AddProbe("Parent");
-    parent.onDestroy = [](ScriptedProbe& self) {
-        self.Object().AddComponent<ScriptedProbe>();
-        self.GetScene().CreateObject("Debris", &self.Object()).AddComponent<ScriptedProbe>();
+TEST_F(Destruction, WhatOnDestroyAddsToADyingTreeGoesWithIt) {
+    // A goes first in the sweep; B's OnDestroy then adds to A's tree, already walked.
+    auto& a = AddProbe("A");
+    auto& b = AddProbe("B");
+    const Ref<SceneObject> aRef = a.Object();
+    Ref<SceneObject> debris;
+    b.onDestroy = [aRef, &debris](ScriptedProbe& self) {
+        debris = self.GetScene().CreateObject("Debris", aRef.Get());
+        debris->AddComponent<ScriptedProbe>();
+        aRef->AddComponent<ScriptedProbe>();
     };
     RunFrames(1);
-    CurrentScene().Destroy(parent.Object());
+    CurrentScene().Destroy(a.Object());
+    CurrentScene().Destroy(b.Object());
     RunFrames(3);
-    for (auto& c : Calls()) printf("%s@%lld\n", c.text.c_str(), (long long)c.frame);
+    EXPECT_THAT(FramesOf("Debris.Awake"), ElementsAre(1));
+    EXPECT_THAT(FramesOf("Debris.OnDestroy"), ElementsAre(1));
+    EXPECT_THAT(FramesOf("A.OnDestroy"), ElementsAre(1, 1));
+    EXPECT_FALSE(debris);
+    EXPECT_EQ(CurrentScene().ObjectCount(), 0u);
+    EXPECT_THAT(FramesOf("Debris.Update"), IsEmpty());
 }
+
+TEST_F(Destruction, DyingObjectCannotLeaveItsTree) {
+    auto& parent = AddProbe("Parent");
+    auto& child = AddProbe("Child", &parent.Object());
+    const Ref<SceneObject> childRef = child.Object();
+    child.onDestroy = [](ScriptedProbe& self) { self.Object().SetParent(nullptr); };
+    RunFrames(1);
+    CurrentScene().Destroy(parent.Object());
+    RunFrames(1);
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(CurrentScene().ObjectCount(), 0u);
+    EXPECT_TRUE(engine->GetLog().Contains("SetParent: Parent/Child is being destroyed and stays where it is"));
+}
+
 }  // namespace
 }  // namespace gb::test

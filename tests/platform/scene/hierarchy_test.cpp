@@ -3,9 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,11 +61,11 @@ protected:
 
 struct PoseCase {
     const char* name;
-    friend void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
     Vec3 grandEuler;  // the parent's own parent: at (-2, 1, 0), scaled by 2
     Vec3 parentPosition, parentEuler, parentScale;
     Vec3 childPosition, childEuler, childScale;  // local to where the child starts
     bool startUnderParent;                       // then it moves to the root
+    friend void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class KeepWorldPose : public Hierarchy, public ::testing::WithParamInterface<PoseCase> {};

@@ -137,6 +137,14 @@ TEST(InputScript, FilesThatCannotBeReadAreNamed) {
     }
 }
 
+TEST(InputScript, AFileWithoutEndIsRefusedAtTheSizeLimit) {
+    if (!std::filesystem::exists("/dev/zero")) GTEST_SKIP() << "no endless device here";
+    const auto r = LoadInputScript("/dev/zero");
+    EXPECT_TRUE(r.events.empty());
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0], "/dev/zero: larger than 16 MiB; not an input script");
+}
+
 // --- Playing a script ------------------------------------------------------------------------
 
 struct PointerState {

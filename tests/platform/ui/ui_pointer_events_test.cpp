@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "tests/platform/ui/ui_test_support.hpp"
 
@@ -188,6 +189,17 @@ TEST_F(UiTest, PressOnEmptySpaceReachesNoOne) {
     Move(kCentre);
     Release(kCentre);
     EXPECT_TRUE(Received().empty());
+}
+
+TEST_F(UiTest, PointerOffTheScreenIsHeldOnItsEdge) {
+    // A 20x20 image in the top-left corner of the screen.
+    Image("Corner", ScreenCanvas("C"), {-530, 950}, {20, 20}).AddComponent<ClickRecorder>();
+    Press({-50, 5000});
+    EXPECT_EQ(In().PointerPosition(), (Vec2{0, 1920}));
+    In().Move({std::nanf(""), 3});  // no position at all: the last one stays
+    Frame();
+    Release({-1, 1e9f});
+    EXPECT_EQ(Received(), (Names{"Corner.Click"}));
 }
 
 }  // namespace
