@@ -142,10 +142,7 @@ SceneObject* RemapObject(uint32_t index, uint32_t generation, const RemapContext
 }
 
 Component* RemapComponent(uint32_t index, uint32_t generation, const RemapContext& ctx) {
-    SceneObject* object = ctx.Object(index, generation);
-    const uint32_t ordinal = proto_ref::ComponentOf(index);
-    if (!object || ordinal == 0 || ordinal > object->Components().size()) return nullptr;
-    return object->Components()[ordinal - 1].get();
+    return ctx.ComponentAt(index, generation);
 }
 
 Json DumpRecordFields(const ClassInfo& cls, const void* self) {

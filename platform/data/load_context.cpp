@@ -37,8 +37,24 @@ const Record* LoadContext::ResolveRecord(std::string_view, std::string_view) { r
 SceneObject* RemapContext::Object(uint32_t index, uint32_t generation) const {
     const uint32_t object = proto_ref::ObjectOf(index);
     if (generation == proto_ref::kLocal) return object < m_local.size() ? m_local[object] : nullptr;
-    if (generation == proto_ref::kScene) return object < m_scene.size() ? m_scene[object].Get() : nullptr;
+    if (generation == proto_ref::kScene) return object < m_scene.objects.size() ? m_scene.objects[object].Get() : nullptr;
     return nullptr;
+}
+
+Component* RemapContext::ComponentAt(uint32_t index, uint32_t generation) const {
+    const uint32_t object = proto_ref::ObjectOf(index);
+    const uint32_t ordinal = proto_ref::ComponentOf(index);
+    if (ordinal == 0) return nullptr;
+    if (generation == proto_ref::kScene) {
+        if (object >= m_scene.firstComponent.size()) return nullptr;
+        const size_t at = m_scene.firstComponent[object] + ordinal - 1;
+        const size_t end = object + 1 < m_scene.firstComponent.size() ? m_scene.firstComponent[object + 1]
+                                                                        : m_scene.components.size();
+        return at < end ? m_scene.components[at].Get() : nullptr;
+    }
+    SceneObject* o = Object(index, generation);
+    if (!o || ordinal > o->Components().size()) return nullptr;
+    return o->Components()[ordinal - 1].get();
 }
 
 }  // namespace gb

@@ -79,16 +79,26 @@ inline bool IsProto(uint32_t generation) { return generation == kLocal || genera
 }  // namespace proto_ref
 
 // Where prototype references land in an instance.
+// The scene's own level-data objects and their components as they were built, so that a
+// template's reference to a scene component still finds that very component after others on
+// its object have gone.
+struct SceneDataRefs {
+    std::vector<Ref<SceneObject>> objects;
+    std::vector<uint32_t> firstComponent;  // per object: its first entry in `components`
+    std::vector<Ref<Component>> components;
+};
+
 class RemapContext {
 public:
-    RemapContext(std::span<SceneObject* const> local, std::span<const Ref<SceneObject>> scene)
-        : m_local(local), m_scene(scene) {}
+    RemapContext(std::span<SceneObject* const> local, const SceneDataRefs& scene) : m_local(local), m_scene(scene) {}
     // The instance object a raw prototype reference names, or null.
     SceneObject* Object(uint32_t index, uint32_t generation) const;
+    // The component a raw prototype reference names, or null.
+    Component* ComponentAt(uint32_t index, uint32_t generation) const;
 
 private:
     std::span<SceneObject* const> m_local;
-    std::span<const Ref<SceneObject>> m_scene;
+    const SceneDataRefs& m_scene;
 };
 
 }  // namespace gb

@@ -8,9 +8,11 @@
 // the surface (margins, slow approaches), and a per-step "distance <= 0" test flickers for
 // resting spheres and capsules. Nor does a vanished manifold end the touch by itself: a compound
 // child drops its manifold as soon as its bounds stop overlapping the other side's, which a
-// sphere rolling on the ground does every few dozen steps at a gap of 1e-5 m (the world pads the
-// bounds against that, and checks here as well). A touch ends when the pair has no points and
-// its shapes are farther apart than Bullet's contact-breaking distance for them.
+// sphere rolling on the ground does every few dozen steps at a gap of 1e-5 m. So a touch ends
+// only when the pair has no points and its shapes are farther apart than Bullet's
+// contact-breaking distance for them. (Padding every shape's bounds instead kept those manifolds
+// alive but cost 7% more solver work in a pile of 200 bodies, against 3% for the distance
+// checks.)
 // Pairs are keyed by the colliders' creation ids, never by pointers, and reported sorted, so the
 // order of the callbacks is the same in every run.
 #include <cstdint>

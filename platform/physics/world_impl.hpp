@@ -19,12 +19,9 @@
 #include "platform/physics/contact_tracker.hpp"
 #include "platform/physics/physics_body.hpp"
 #include "platform/physics/physics_world.hpp"
+#include "platform/scene/scene_object.hpp"
 
 namespace gb::physics_detail {
-
-// How far every collider shape's bounds reach beyond the shape: half of Bullet's default
-// contact-breaking distance (see Padded in world_structure.cpp).
-inline constexpr btScalar kBoundsPadding = 0.01f;
 
 // btCollisionObject::getUserIndex of the objects this world makes (the user pointer is the record).
 inline constexpr int kUserBody = 0x6B0D;
@@ -164,7 +161,12 @@ private:
     // Poses, forces and motion (world_sync.cpp).
     void PollFlags();
     void PollBodyColliders(BodyRecord& b);
-    int PollPose(ColliderRecord& rec, const SceneObject* owner);
+    // Reads the collider's pose (relative to `owner`, whose lossy scale is given, or in the world
+    // without one) into the record; says what changed.
+    int PollPose(ColliderRecord& rec, const SceneObject* owner, Vec3 ownerScale);
+    int PollPose(ColliderRecord& rec, const SceneObject* owner) {
+        return PollPose(rec, owner, owner ? owner->LossyScale() : Vec3(1));
+    }
     void PushBody(BodyRecord& b, bool forQuery);
     void PushOwnObject(ColliderRecord& rec, bool forQuery);
     void ApplyPending(BodyRecord& b, float stepSeconds);

@@ -20,44 +20,27 @@ constexpr float kMinMass = 1e-6f;
 
 float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
-// A collider's shape with its bounds grown by kBoundsPadding. Bullet's
-// compound algorithms drop a child's contact manifold as soon as the child's bounds stop
-// overlapping the other side's, which for a body resting or rolling at a gap of 1e-5 m happens
-// every few steps; with the padding a child keeps its manifold for as long as Bullet keeps
-// contact points at all. Bounds only cull: contacts, rays and overlaps stay exact.
-template <class Shape>
-class Padded final : public Shape {
-public:
-    using Shape::Shape;
-    void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override {
-        Shape::getAabb(t, aabbMin, aabbMax);
-        const btVector3 pad(kBoundsPadding, kBoundsPadding, kBoundsPadding);
-        aabbMin -= pad;
-        aabbMax += pad;
-    }
-};
-
 // The Bullet shape of a collider with the object's scale applied.
 std::unique_ptr<btCollisionShape> MakeShape(const ColliderGeometry& g, Vec3 scale) {
     switch (g.kind) {
         case ShapeKind::Box: {
             const btVector3 half = ToBt(glm::abs(g.size * scale) * 0.5f);
-            auto box = std::make_unique<Padded<btBoxShape>>(half);
+            auto box = std::make_unique<btBoxShape>(half);
             const float thinnest = std::min({half.x(), half.y(), half.z()});
             if (thinnest < 2 * kBoxMargin) box->setMargin(std::max(0.0f, thinnest * 0.5f));
             return box;
         }
         case ShapeKind::Sphere:
-            return std::make_unique<Padded<btSphereShape>>(std::fabs(g.radius) * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)}));
+            return std::make_unique<btSphereShape>(std::fabs(g.radius) * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)}));
         case ShapeKind::Capsule: {
             const int axis = std::clamp(g.axis, 0, 2);
             const float across = MaxAbs(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
             const float radius = std::fabs(g.radius) * across;
             // Bullet's height is the cylinder between the caps.
             const float cylinder = std::max(0.0f, std::fabs(g.height * scale[axis]) - 2 * radius);
-            if (axis == 0) return std::make_unique<Padded<btCapsuleShapeX>>(radius, cylinder);
-            if (axis == 2) return std::make_unique<Padded<btCapsuleShapeZ>>(radius, cylinder);
-            return std::make_unique<Padded<btCapsuleShape>>(radius, cylinder);
+            if (axis == 0) return std::make_unique<btCapsuleShapeX>(radius, cylinder);
+            if (axis == 2) return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+            return std::make_unique<btCapsuleShape>(radius, cylinder);
         }
         case ShapeKind::None: break;
     }
@@ -101,9 +84,10 @@ ColliderRecord* ColliderOf(const btCollisionObject* object, int index) {
     if (!object) return nullptr;
     if (object->getUserIndex() == kUserCollider) return static_cast<ColliderRecord*>(object->getUserPointer());
     if (object->getUserIndex() != kUserBody) return nullptr;
+    // Compound child i is the body's children[i] (Recentre builds the compound in that order).
     const auto* b = static_cast<const BodyRecord*>(object->getUserPointer());
-    if (index < 0 || index >= b->compound->getNumChildShapes()) return nullptr;
-    return static_cast<ColliderRecord*>(b->compound->getChildShape(index)->getUserPointer());
+    if (index < 0 || static_cast<size_t>(index) >= b->children.size()) return nullptr;
+    return b->children[static_cast<size_t>(index)];
 }
 
 uint32_t AssemblyOf(const btCollisionObject* object) {

@@ -31,7 +31,7 @@ void WorldImpl::PollFlags() {
 // The pose of a collider's shape (centre included): in the owner body's frame, unscaled, when it
 // has one; in the world otherwise. Walks up from the collider's object through local transforms
 // only, which is cheap for the usual direct child.
-int WorldImpl::PollPose(ColliderRecord& rec, const SceneObject* owner) {
+int WorldImpl::PollPose(ColliderRecord& rec, const SceneObject* owner, Vec3 ownerScale) {
     const Collider& c = *rec.collider;
     const SceneObject& object = c.Object();
     const ColliderGeometry geometry = c.Geometry();
@@ -46,7 +46,6 @@ int WorldImpl::PollPose(ColliderRecord& rec, const SceneObject* owner) {
             rotation = o->LocalRotation() * rotation;
             scale *= o->LocalScale();
         }
-        const Vec3 ownerScale = owner->LossyScale();
         position *= ownerScale;
         scale *= ownerScale;
     } else {
@@ -74,8 +73,9 @@ int WorldImpl::PollPose(ColliderRecord& rec, const SceneObject* owner) {
 
 void WorldImpl::PollBodyColliders(BodyRecord& b) {
     const SceneObject* owner = &b.body->Object();
+    const Vec3 ownerScale = owner->LossyScale();
     for (ColliderRecord* rec : b.children) {
-        const int change = PollPose(*rec, owner);
+        const int change = PollPose(*rec, owner, ownerScale);
         if (change & kReshaped) Reshape(*rec);
         else if (change & kMoved) b.poseDirty = true;
     }

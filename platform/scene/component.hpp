@@ -40,8 +40,17 @@ enum HookBit : uint32_t {
     kHookFixedUpdate = 1u << 2,
     kHookCollisionEnter = 1u << 3,
     kHookTriggerEnter = 1u << 4,
-    kHookPointer = 1u << 5,  // any of the UI pointer handlers
+    // One bit per UI pointer handler, in this order, from kPointerHookShift up.
+    kHookPointerDown = 1u << 5,
+    kHookPointerUp = 1u << 6,
+    kHookPointerClick = 1u << 7,
+    kHookBeginDrag = 1u << 8,
+    kHookDrag = 1u << 9,
+    kHookEndDrag = 1u << 10,
+    kHookDrop = 1u << 11,
+    kHookPointer = 0x7Fu << 5,  // any of the pointer handlers
 };
+inline constexpr uint32_t kPointerHookShift = 5;
 
 class Component : public HandleOwner {
 public:
@@ -130,11 +139,13 @@ constexpr uint32_t HookMaskOf() {
         mask |= kHookCollisionEnter;
     if (!std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)>) mask |= kHookTriggerEnter;
     using P = void (Component::*)(PointerEvent&);
-    if (!std::is_same_v<decltype(&T::OnPointerDown), P> || !std::is_same_v<decltype(&T::OnPointerUp), P> ||
-        !std::is_same_v<decltype(&T::OnPointerClick), P> || !std::is_same_v<decltype(&T::OnBeginDrag), P> ||
-        !std::is_same_v<decltype(&T::OnDrag), P> || !std::is_same_v<decltype(&T::OnEndDrag), P> ||
-        !std::is_same_v<decltype(&T::OnDrop), P>)
-        mask |= kHookPointer;
+    if (!std::is_same_v<decltype(&T::OnPointerDown), P>) mask |= kHookPointerDown;
+    if (!std::is_same_v<decltype(&T::OnPointerUp), P>) mask |= kHookPointerUp;
+    if (!std::is_same_v<decltype(&T::OnPointerClick), P>) mask |= kHookPointerClick;
+    if (!std::is_same_v<decltype(&T::OnBeginDrag), P>) mask |= kHookBeginDrag;
+    if (!std::is_same_v<decltype(&T::OnDrag), P>) mask |= kHookDrag;
+    if (!std::is_same_v<decltype(&T::OnEndDrag), P>) mask |= kHookEndDrag;
+    if (!std::is_same_v<decltype(&T::OnDrop), P>) mask |= kHookDrop;
     return mask;
 }
 

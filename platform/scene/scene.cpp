@@ -159,7 +159,11 @@ void Scene::LoadData(const ObjectTemplate& sceneData) {
     BeginBatch();
     std::vector<SceneObject*> made;
     BuildTree(sceneData, nullptr, made);
-    m_dataObjects.assign(made.begin(), made.end());
+    m_dataObjects.objects.assign(made.begin(), made.end());
+    for (SceneObject* o : made) {
+        m_dataObjects.firstComponent.push_back(static_cast<uint32_t>(m_dataObjects.components.size()));
+        for (const auto& c : o->m_components) m_dataObjects.components.emplace_back(c.get());
+    }
     RemapTree(sceneData, made);
     EndBatch();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/load_context.hpp"
 #include "platform/routine/routine_scheduler.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/scene_object.hpp"
@@ -112,7 +113,7 @@ public:
     bool HasCall(const Component& owner, std::string_view operation) const;
 
     // Ids of the scene's level-data objects, by prototype index, for references from templates.
-    std::vector<Ref<SceneObject>>& DataObjects() { return m_dataObjects; }
+    const SceneDataRefs& DataObjects() const { return m_dataObjects; }
 
     // Called by SceneObject and Component.
     void ComponentAdded(Component& c);
@@ -167,7 +168,7 @@ private:
     std::vector<Component*> m_componentDestroyQueue, m_componentDestroyScratch;
     std::vector<DelayedDestroy> m_delayedDestroys;
     std::vector<DelayedCall> m_calls;
-    std::vector<Ref<SceneObject>> m_dataObjects;
+    SceneDataRefs m_dataObjects;
     RoutineScheduler m_routines;
     std::vector<std::unique_ptr<SceneSystem>> m_systems;
 };

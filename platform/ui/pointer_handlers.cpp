@@ -1,7 +1,5 @@
 #include "platform/ui/pointer_handlers.hpp"
 
-#include <unordered_map>
-
 #include "platform/data/class_registry.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/ui/pointer_event.hpp"
@@ -11,8 +9,6 @@ namespace gb {
 namespace {
 
 using HandlerMember = void (Component::*)(PointerEvent&);
-using HandlerFunction = void (*)(Component*, PointerEvent&);
-
 struct HandlerEntry {
     PointerHandler bit;
     HandlerMember member;
@@ -25,25 +21,6 @@ constexpr HandlerEntry kHandlers[] = {
     {kOnDrop, &Component::OnDrop},
 };
 
-// The function a virtual handler resolves to for this object. g++ (the one compiler this game
-// builds with) turns a member function bound to an object into the address its vtable holds;
-// comparing that with Component's own empty handler tells an override apart.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
-#pragma GCC diagnostic ignored "-Wpedantic"
-HandlerFunction Resolve(Component& object, HandlerMember member) {
-    return reinterpret_cast<HandlerFunction>(object.*member);
-}
-#pragma GCC diagnostic pop
-
-uint8_t ComputeHandlers(Component& component) {
-    Component plain;
-    uint8_t mask = 0;
-    for (const HandlerEntry& h : kHandlers)
-        if (Resolve(component, h.member) != Resolve(plain, h.member)) mask |= h.bit;
-    return mask;
-}
-
 HandlerMember MemberOf(PointerHandler handler) {
     for (const HandlerEntry& h : kHandlers)
         if (h.bit == handler) return h.member;
@@ -55,14 +32,6 @@ bool Receives(const Component& c, uint8_t handlers) {
 }
 
 }  // namespace
-
-uint8_t PointerHandlersOf(const Component& component) {
-    if (!(component.HookMask() & kHookPointer)) return 0;
-    static std::unordered_map<const ClassInfo*, uint8_t> byClass;
-    auto [it, added] = byClass.try_emplace(&component.Class(), 0);
-    if (added) it->second = ComputeHandlers(const_cast<Component&>(component));
-    return it->second;
-}
 
 bool HandlesPointerEvent(const SceneObject& object, uint8_t handlers) {
     for (const auto& c : object.Components())

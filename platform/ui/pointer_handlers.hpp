@@ -1,8 +1,7 @@
 #pragma once
-// Which pointer handlers a component has, and delivery of one pointer event to an object.
-// The scene's hook mask says only whether a class overrides any pointer handler; an event
-// bubbles up the hierarchy to the nearest object that handles that very event, so the event
-// system needs to know which ones.
+// Which pointer handlers a component has, and delivery of one pointer event to an object. An
+// event bubbles up the hierarchy to the nearest object that handles that very event; the class's
+// hook mask, worked out at compile time, has one bit per handler.
 #include <cstdint>
 
 #include "platform/scene/component.hpp"
@@ -11,19 +10,21 @@ namespace gb {
 
 class SceneObject;
 
+// The hook mask's pointer bits, shifted down to the low byte.
 enum PointerHandler : uint8_t {
-    kOnPointerDown = 1u << 0,
-    kOnPointerUp = 1u << 1,
-    kOnPointerClick = 1u << 2,
-    kOnBeginDrag = 1u << 3,
-    kOnDrag = 1u << 4,
-    kOnEndDrag = 1u << 5,
-    kOnDrop = 1u << 6,
+    kOnPointerDown = kHookPointerDown >> kPointerHookShift,
+    kOnPointerUp = kHookPointerUp >> kPointerHookShift,
+    kOnPointerClick = kHookPointerClick >> kPointerHookShift,
+    kOnBeginDrag = kHookBeginDrag >> kPointerHookShift,
+    kOnDrag = kHookDrag >> kPointerHookShift,
+    kOnEndDrag = kHookEndDrag >> kPointerHookShift,
+    kOnDrop = kHookDrop >> kPointerHookShift,
 };
 
-// The pointer handlers the component's class overrides, as PointerHandler bits. Worked out once
-// per class.
-uint8_t PointerHandlersOf(const Component& component);
+// The pointer handlers the component's class overrides, as PointerHandler bits.
+inline uint8_t PointerHandlersOf(const Component& component) {
+    return static_cast<uint8_t>((component.HookMask() & kHookPointer) >> kPointerHookShift);
+}
 
 // Whether an enabled component on the object has any of the `handlers` (PointerHandler bits).
 bool HandlesPointerEvent(const SceneObject& object, uint8_t handlers);

@@ -161,3 +161,36 @@ TEST(RecordReferences, RecordsReferToTemplatesAndSpritesDefinedAnywhere) {
 
 }  // namespace
 }  // namespace gb
+
+namespace gb::testing {
+namespace {
+
+// A template's reference to a scene component names that very component, even after another
+// component before it on the same object has gone.
+TEST(SceneComponentReferences, SurviveTheLossOfAnEarlierComponentOnTheObject) {
+    const char* templates = R"("templates": {"spawn": {"name": "Spawn", "components": [
+        {"type": "DataProbe", "c_Peer": "component:pair/DataProbe"}]}},)";
+    const char* objects = R"({"id": "pair", "name": "Pair",
+        "components": [{"type": "DataProbeMarker"}, {"type": "DataProbe"}]})";
+    auto result = LoadLevelText(LevelText(objects, templates), "level.json", ".");
+    ASSERT_TRUE(result.level) << JoinErrors(result);
+    auto engine = StartEngine(std::move(result));
+    Scene& scene = engine->CurrentScene();
+    SceneObject* pair = scene.Find("Pair");
+    ASSERT_TRUE(pair);
+    DataProbe* target = pair->GetComponent<DataProbe>();
+    scene.Destroy(*pair->GetComponent<DataProbeMarker>());
+    engine->RunFrame(kFrame);
+    ASSERT_EQ(pair->Components().size(), 1u);
+
+    const SceneObject& instance = scene.Instantiate(*engine->Level().FindTemplate("spawn"));
+    EXPECT_EQ(instance.GetComponent<DataProbe>()->c_Peer.Get(), target);
+
+    scene.Destroy(*target);
+    engine->RunFrame(kFrame);
+    const SceneObject& later = scene.Instantiate(*engine->Level().FindTemplate("spawn"));
+    EXPECT_FALSE(later.GetComponent<DataProbe>()->c_Peer) << "a destroyed target reads empty";
+}
+
+}  // namespace
+}  // namespace gb::testing

@@ -178,7 +178,7 @@ static_assert(HookMaskOf<UpdateOnlyProbe>() == kHookUpdate);
 static_assert(HookMaskOf<InheritedUpdateProbe>() == (kHookUpdate | kHookLateUpdate),
               "an override inherited from a base between counts");
 static_assert(HookMaskOf<PhysicsHooksProbe>() == (kHookFixedUpdate | kHookCollisionEnter | kHookTriggerEnter));
-static_assert(HookMaskOf<PointerHookProbe>() == kHookPointer);
+static_assert(HookMaskOf<PointerHookProbe>() == kHookDrop, "each pointer handler has its own bit");
 static_assert(HookMaskOf<ScriptedProbe>() == (kHookUpdate | kHookLateUpdate | kHookFixedUpdate));
 
 class HookLists : public EngineTest {
