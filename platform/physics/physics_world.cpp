@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/physics/bullet_convert.hpp"
 #include "platform/physics/collision.hpp"
@@ -199,7 +200,10 @@ std::vector<Collider*> WorldImpl::OverlapSphere(Vec3 center, float radius, Layer
     return out;
 }
 
+static long g_near = 0;
+static struct P { ~P() { fprintf(stderr, "near calls %ld\n", g_near); } } g_p;
 bool WorldImpl::StillNear(uint32_t a, uint32_t b) const {
+    ++g_near;
     const ColliderRecord* ra = FindCollider(a);
     const ColliderRecord* rb = FindCollider(b);
     if (!ra || !rb || ra->placement == Placement::None || rb->placement == Placement::None || !Reports(*ra, *rb))

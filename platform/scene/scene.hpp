@@ -163,7 +163,6 @@ private:
     std::vector<Component*> m_pendingStart;
     std::vector<Component*> m_startScratch;
     std::vector<Component*> m_update, m_lateUpdate, m_fixedUpdate;
-    bool m_hookListsDirty = false;
     std::vector<SceneObject*> m_destroyQueue, m_destroyScratch;
     std::vector<Component*> m_componentDestroyQueue, m_componentDestroyScratch;
     std::vector<DelayedDestroy> m_delayedDestroys;

@@ -113,8 +113,9 @@ private:
     friend class Scene;
     explicit SceneObject(Scene& scene) : m_scene(&scene) {}
     void UpdateActiveInHierarchy(bool parentActive);
+    // Calls fn on each component of type T, depth first; fn returns false to stop the walk.
     template <class T, class Fn>
-    void VisitDepthFirst(bool includeInactive, Fn&& fn) const;
+    bool VisitDepthFirst(bool includeInactive, Fn&& fn) const;
 
     Scene* m_scene;
     size_t m_ownerIndex = 0;  // position in the scene's object list
@@ -155,19 +156,21 @@ T* SceneObject::GetComponentInParent() const {
 }
 
 template <class T, class Fn>
-void SceneObject::VisitDepthFirst(bool includeInactive, Fn&& fn) const {
-    if (!includeInactive && !m_activeInHierarchy) return;
+bool SceneObject::VisitDepthFirst(bool includeInactive, Fn&& fn) const {
+    if (!includeInactive && !m_activeInHierarchy) return true;
     for (const auto& c : m_components)
         if (auto* t = dynamic_cast<T*>(c.get()))
-            if (!fn(t)) return;
-    for (SceneObject* child : m_children) child->VisitDepthFirst<T>(includeInactive, fn);
+            if (!fn(t)) return false;
+    for (SceneObject* child : m_children)
+        if (!child->VisitDepthFirst<T>(includeInactive, fn)) return false;
+    return true;
 }
 
 template <class T>
 T* SceneObject::GetComponentInChildren(bool includeInactive) const {
     T* found = nullptr;
     VisitDepthFirst<T>(includeInactive, [&](T* t) {
-        if (!found) found = t;
+        found = t;
         return false;
     });
     return found;
