@@ -2,8 +2,8 @@
 //
 // N bodies (10, 50, 200) fall in layers onto a static slab, collide and settle; every fifth is
 // a compound of ten small boxes, the rest single unit boxes. One iteration is 100 fixed steps of
-// 0.02 s (2 s: falling, landing, coming to rest) from a fresh world; building the world is not
-// timed. Three worlds step them:
+// 0.02 s (2 s: falling, landing, coming to rest) from a fresh world, timed as the stepping
+// thread's CPU time; building the world is not timed. Three worlds step them:
 //   Ours              the engine: scene objects, components, PhysicsWorld (poses pushed and
 //                     pulled, contact tracking, materials per collider, one compound per body).
 //   BareSameShapes    btDiscreteDynamicsWorld with the same shapes (a btCompoundShape per body),
@@ -16,7 +16,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -166,15 +166,21 @@ struct BareWorld {
     void Step() { world.stepSimulation(kStep, 0); }
 };
 
+// The stepping thread's own CPU time: other work on the machine does not count.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 template <class World, class... Args>
 void Run(benchmark::State& state, Args... args) {
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
         World w(n, args...);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         for (int i = 0; i < kStepsPerIteration; ++i) w.Step();
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(ThreadSeconds() - start);
     }
     state.counters["per_step"] = benchmark::Counter(
         static_cast<double>(kStepsPerIteration) * static_cast<double>(state.iterations()),

@@ -22,8 +22,8 @@ GB_REGISTER_COMPONENT(BudgetControl) {
     cls.Field("m_InstancePreset", &BudgetControl::m_InstancePreset, FieldRole::Runtime);
 }
 
-void BudgetControl::CalculateBudget(RecordRef<InventoryPreset> StaticPreset, Ref<InventoryItemManagement> InstancePreset,
-                                    float BudgetMultiplier) {
+void BudgetControl::CalculateBudget(RecordRef<InventoryPreset> StaticPreset,
+                                    Ref<InventoryItemManagement> InstancePreset, float BudgetMultiplier) {
     // 1. Both presets.
     m_StaticPreset = StaticPreset;
     m_InstancePreset = InstancePreset;

@@ -78,7 +78,8 @@ void ComponentsSettings::HandOver(RecordRef<InventoryPreset> preset) {
         return;
     }
     if (!preset) {
-        if (!DifferentPresets.empty()) GetLog().Error("ComponentsSettings: the preset in play is null in DifferentPresets");
+        if (!DifferentPresets.empty())
+            GetLog().Error("ComponentsSettings: the preset in play is null in DifferentPresets");
         theInventoryManager->SetInventory({}, {}, {});
         return;
     }

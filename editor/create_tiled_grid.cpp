@@ -56,8 +56,10 @@ void CreateTiledGrid::CreateTileGrid() {
     // 5. Column by column, each from the bottom up; rows grow upward.
     for (int i = 0; i < nx; ++i) {
         for (int j = 0; j < ny; ++j) {
+            const float x = m_StartXPosition + w * static_cast<float>(i);
+            const float y = m_StartYPosition + h * static_cast<float>(j);
             if (i == PlayerPositionX && j == PlayerPositionY) CreatePlayerTile();
-            else CreateBaseTile(m_StartXPosition + w * static_cast<float>(i), m_StartYPosition + h * static_cast<float>(j));
+            else CreateBaseTile(x, y);
         }
     }
 }
@@ -76,7 +78,8 @@ void CreateTiledGrid::CreatePlayerTile() {
     if (auto* slot = tile.GetComponent<ItemSlot>()) slot->SetEnabled(false);
     tile.SetParent(&Object());
     if (!c_DraggableSpritePrefab || !PlayerItem) {
-        GetLog().Error("CreateTiledGrid: c_DraggableSpritePrefab and PlayerItem must be set; the core tile has no core sprite");
+        GetLog().Error(
+            "CreateTiledGrid: c_DraggableSpritePrefab and PlayerItem must be set; the core tile has no core sprite");
         return;
     }
     // 3, 4. The core sprite, at the sprite template's own depth.
@@ -91,7 +94,8 @@ void CreateTiledGrid::CreatePlayerTile() {
             if (auto* follower = overlay.GetComponent<ElementFollower>()) follower->target = core;
             if (auto* image = overlay.GetComponent<UiImage>()) image->sprite = PlayerItem->SecondaryOverlayIcon;
         } else {
-            GetLog().Error("CreateTiledGrid: c_SecondarySpritePrefab is not set; the core sprite's overlay is not shown");
+            GetLog().Error(
+                "CreateTiledGrid: c_SecondarySpritePrefab is not set; the core sprite's overlay is not shown");
         }
     }
     // 6. The core sprite under the grid, showing its part, never dragged.

@@ -57,7 +57,8 @@ void SetBadgeText(SceneObject& badge, int quantity) {
 
 InventoryItemManagement* InventoryItemManagement::Find(const Component& asker) {
     if (InventoryItemManagement* inventory = Instance.Get()) return inventory;
-    asker.GetLog().Error(asker.Class().name + " on " + asker.Object().Path() + ": the level has no InventoryItemManagement");
+    asker.GetLog().Error(asker.Class().name + " on " + asker.Object().Path() +
+                         ": the level has no InventoryItemManagement");
     return nullptr;
 }
 
@@ -99,7 +100,8 @@ void InventoryItemManagement::GenerateDraggableItems() {
                                            "set; stacks without them are not shown");
     // 3. The row is centred on the marker: its left edge is the midpoint of mx and mx - W*N.
     const SceneObject& marker = positionMarker ? *positionMarker : Object();
-    if (!positionMarker) GetLog().Error(std::string(kWho) + "positionMarker is not set; the row is centred on " + Object().Path());
+    if (!positionMarker)
+        GetLog().Error(std::string(kWho) + "positionMarker is not set; the row is centred on " + Object().Path());
     const float w = c_BaseTileWidth;
     const float mx = marker.Position().x;
     const float left = (mx + (mx - w * static_cast<float>(n))) * 0.5f;

@@ -2,7 +2,6 @@
 
 #include "editor/inventory_item_management.hpp"
 #include "platform/data/class_registry.hpp"
-#include "platform/services/log.hpp"
 
 namespace gb {
 
@@ -13,7 +12,8 @@ GB_REGISTER_COMPONENT(SpriteData) {
 }
 
 void SpriteData::ItemPickedUp() {
-    if (InventoryItemManagement* inventory = InventoryItemManagement::Find(*this)) inventory->ItemRemovedFromStack(item);
+    if (InventoryItemManagement* inventory = InventoryItemManagement::Find(*this))
+        inventory->ItemRemovedFromStack(item);
 }
 
 }  // namespace gb

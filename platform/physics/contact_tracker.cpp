@@ -68,15 +68,16 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const NearTest& stillNear
     // touching before and still near without a manifold. Both lists are sorted: one merge.
     m_nextTouching.clear();
     size_t before = 0;
-    auto keepIfNear = [&](uint64_t key) {
-        if (stillNear(FirstOf(key), SecondOf(key))) m_nextTouching.push_back(key);
+    auto keepIfNear = [&](const Touch& t) {
+        const float bound = stillNear(FirstOf(t.key), SecondOf(t.key), t.distance);
+        if (bound >= 0) m_nextTouching.push_back({t.key, bound});
     };
     for (const Entry& e : m_entries) {
-        for (; before < m_touching.size() && m_touching[before] < e.key; ++before) keepIfNear(m_touching[before]);
-        const bool wasTouching = before < m_touching.size() && m_touching[before] == e.key;
+        for (; before < m_touching.size() && m_touching[before].key < e.key; ++before) keepIfNear(m_touching[before]);
+        const bool wasTouching = before < m_touching.size() && m_touching[before].key == e.key;
         if (wasTouching) ++before;
         if (!wasTouching && e.distance > 0) continue;
-        m_nextTouching.push_back(e.key);
+        m_nextTouching.push_back({e.key, std::max(e.distance, 0.0f)});
         if (!wasTouching) begins.push_back(BeginOf(dispatcher, e));
     }
     for (; before < m_touching.size(); ++before) keepIfNear(m_touching[before]);
@@ -84,7 +85,9 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const NearTest& stillNear
 }
 
 void ContactTracker::Forget(uint32_t colliderId) {
-    std::erase_if(m_touching, [colliderId](uint64_t key) { return FirstOf(key) == colliderId || SecondOf(key) == colliderId; });
+    std::erase_if(m_touching, [colliderId](const Touch& t) {
+        return FirstOf(t.key) == colliderId || SecondOf(t.key) == colliderId;
+    });
 }
 
 }  // namespace gb::physics_detail

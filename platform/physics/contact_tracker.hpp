@@ -35,8 +35,10 @@ struct ContactBegin {
 
 class ContactTracker {
 public:
-    // Whether two colliders (by id) are still within the contact-breaking distance.
-    using NearTest = std::function<bool(uint32_t, uint32_t)>;
+    // For a touching pair (by ids) that has no contact points this step: given an upper bound
+    // of their distance after the previous step, an upper bound after this one, or a negative
+    // value when they are no longer within the contact-breaking distance.
+    using NearTest = std::function<float(uint32_t, uint32_t, float)>;
 
     // Reads the manifolds after a step; `begins` gets the pairs that began touching in it.
     void Collect(btDispatcher& dispatcher, const NearTest& stillNear, std::vector<ContactBegin>& begins);
@@ -54,9 +56,13 @@ private:
             return x.key != y.key ? x.key < y.key : x.distance < y.distance;
         }
     };
+    struct Touch {
+        uint64_t key;
+        float distance;  // an upper bound of the pair's distance after the last step
+    };
     static ContactBegin BeginOf(btDispatcher& dispatcher, const Entry& e);
-    std::vector<Entry> m_entries;    // this step's pairs with points, sorted by key (reused)
-    std::vector<uint64_t> m_touching, m_nextTouching;  // sorted keys
+    std::vector<Entry> m_entries;               // this step's pairs with points, sorted by key (reused)
+    std::vector<Touch> m_touching, m_nextTouching;  // sorted by key
 };
 
 }  // namespace gb::physics_detail

@@ -1,13 +1,11 @@
 #include "platform/physics/physics_world.hpp"
 
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/physics/bullet_convert.hpp"
 #include "platform/physics/collision.hpp"
@@ -200,33 +198,46 @@ std::vector<Collider*> WorldImpl::OverlapSphere(Vec3 center, float radius, Layer
     return out;
 }
 
-static long g_near = 0;
-static struct P { ~P() { fprintf(stderr, "near calls %ld\n", g_near); } } g_p;
-bool WorldImpl::StillNear(uint32_t a, uint32_t b) const {
-    ++g_near;
+// The pair's manifold is gone; are the shapes still within Bullet's contact-breaking distance?
+// Most such pairs are a compound child a hair's breadth off its neighbour (see ContactTracker),
+// so the distance is first bounded from the one after the last step and how far either shape can
+// have moved in this one, then by the shapes' bounds; only when neither settles it does GJK
+// measure it.
+float WorldImpl::StillNear(uint32_t a, uint32_t b, float distanceBefore) const {
     const ColliderRecord* ra = FindCollider(a);
     const ColliderRecord* rb = FindCollider(b);
     if (!ra || !rb || ra->placement == Placement::None || rb->placement == Placement::None || !Reports(*ra, *rb))
-        return false;
-    // Nothing has moved since they were near when neither side is awake.
-    auto awake = [](const ColliderRecord& r) {
-        return r.placement == Placement::Own ? r.object->isActive() && !r.object->isStaticObject() : r.body->rb->isActive();
+        return -1;
+    const btScalar breaking = std::min(ra->breaking, rb->breaking);
+    const btTransform ta = WorldTransformOf(*ra), tb = WorldTransformOf(*rb);
+    // A point of the shape moves at most |v| + |w| r per second, r its distance from the centre
+    // of mass.
+    auto travel = [this](const ColliderRecord& r, const btTransform& t) -> float {
+        if (!r.body) return 0;
+        const btRigidBody& body = *r.body->rb;
+        const float reach = (t.getOrigin() - body.getCenterOfMassPosition()).length() + r.radius;
+        return (body.getLinearVelocity().length() + body.getAngularVelocity().length() * reach) * m_stepSeconds;
     };
-    if (!awake(*ra) && !awake(*rb)) return true;
+    const float bound = distanceBefore + travel(*ra, ta) + travel(*rb, tb);
+    if (bound < breaking) return bound;
+    btVector3 loA, hiA, loB, hiB;
+    ra->shape->getAabb(ta, loA, hiA);
+    rb->shape->getAabb(tb, loB, hiB);
+    // Bounds apart by the breaking distance along an axis: the shapes are at least that far.
+    for (int axis = 0; axis < 3; ++axis)
+        if (std::max(loB[axis] - hiA[axis], loA[axis] - hiB[axis]) >= breaking) return -1;
     // All collider shapes are convex: one GJK query, no collision algorithm or manifold made.
+    // Without a penetration solver: overlapping shapes give no result, and need no depth here.
     btVoronoiSimplexSolver simplex;
-    btGjkEpaPenetrationDepthSolver penetration;
     btGjkPairDetector gjk(static_cast<const btConvexShape*>(ra->shape.get()),
-                          static_cast<const btConvexShape*>(rb->shape.get()), &simplex, &penetration);
+                          static_cast<const btConvexShape*>(rb->shape.get()), &simplex, nullptr);
     btGjkPairDetector::ClosestPointInput input;
-    input.m_transformA = WorldTransformOf(*ra);
-    input.m_transformB = WorldTransformOf(*rb);
+    input.m_transformA = ta;
+    input.m_transformB = tb;
     btPointCollector result;
     gjk.getClosestPoints(input, result, nullptr);
-    // Within the distance at which Bullet itself would keep the pair's contact points.
-    const btScalar breaking = std::min(ra->shape->getContactBreakingThreshold(gContactBreakingThreshold),
-                                       rb->shape->getContactBreakingThreshold(gContactBreakingThreshold));
-    return !result.m_hasResult || result.m_distance < breaking;
+    if (!result.m_hasResult) return 0;  // overlapping
+    return result.m_distance < breaking ? std::max(result.m_distance, btScalar(0)) : -1;
 }
 
 // --- Contact-begin and trigger-enter callbacks -----------------------------------------------

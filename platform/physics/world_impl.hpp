@@ -51,6 +51,9 @@ struct ColliderRecord {
     Quat rotation = kIdentityQuat;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // Own placement only
+    // Of the shape, as built: Bullet's contact-breaking distance for it, and the radius of a
+    // sphere about its own origin that holds it.
+    btScalar breaking = 0, radius = 0;
 
     btTransform Local() const;
     uint32_t LayerBit() const { return 1u << static_cast<unsigned>(layer & 31); }
@@ -176,7 +179,7 @@ private:
     btTransform OwnerWorld(const BodyRecord& b) const;
     btTransform WorldTransformOf(const ColliderRecord& rec) const;
     ColliderRecord* FindCollider(uint32_t id) const;
-    bool StillNear(uint32_t a, uint32_t b) const;
+    float StillNear(uint32_t a, uint32_t b, float distanceBefore) const;
     float DampingFor(float drag) const;
 
     Scene& m_scene;

@@ -2,7 +2,6 @@
 // from that, bodies entering and leaving the simulation, and their mass properties.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "platform/physics/bullet_convert.hpp"
 #include "platform/physics/world_impl.hpp"
@@ -21,40 +20,27 @@ constexpr float kMinMass = 1e-6f;
 
 float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
-template <class Shape>
-class Padded final : public Shape {
-public:
-    using Shape::Shape;
-    void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override {
-        Shape::getAabb(t, aabbMin, aabbMax);
-        static const float p = getenv("PAD") ? float(atof(getenv("PAD"))) : 0.0f;
-        const btVector3 pad(p, p, p);
-        aabbMin -= pad;
-        aabbMax += pad;
-    }
-};
-
 // The Bullet shape of a collider with the object's scale applied.
 std::unique_ptr<btCollisionShape> MakeShape(const ColliderGeometry& g, Vec3 scale) {
     switch (g.kind) {
         case ShapeKind::Box: {
             const btVector3 half = ToBt(glm::abs(g.size * scale) * 0.5f);
-            auto box = std::make_unique<Padded<btBoxShape>>(half);
+            auto box = std::make_unique<btBoxShape>(half);
             const float thinnest = std::min({half.x(), half.y(), half.z()});
             if (thinnest < 2 * kBoxMargin) box->setMargin(std::max(0.0f, thinnest * 0.5f));
             return box;
         }
         case ShapeKind::Sphere:
-            return std::make_unique<Padded<btSphereShape>>(std::fabs(g.radius) * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)}));
+            return std::make_unique<btSphereShape>(std::fabs(g.radius) * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)}));
         case ShapeKind::Capsule: {
             const int axis = std::clamp(g.axis, 0, 2);
             const float across = MaxAbs(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
             const float radius = std::fabs(g.radius) * across;
             // Bullet's height is the cylinder between the caps.
             const float cylinder = std::max(0.0f, std::fabs(g.height * scale[axis]) - 2 * radius);
-            if (axis == 0) return std::make_unique<Padded<btCapsuleShapeX>>(radius, cylinder);
-            if (axis == 2) return std::make_unique<Padded<btCapsuleShapeZ>>(radius, cylinder);
-            return std::make_unique<Padded<btCapsuleShape>>(radius, cylinder);
+            if (axis == 0) return std::make_unique<btCapsuleShapeX>(radius, cylinder);
+            if (axis == 2) return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+            return std::make_unique<btCapsuleShape>(radius, cylinder);
         }
         case ShapeKind::None: break;
     }
@@ -275,6 +261,10 @@ void WorldImpl::BuildShape(ColliderRecord& rec) {
     rec.geometry = rec.collider->Geometry();
     rec.shape = MakeShape(rec.geometry, rec.scale);
     rec.shape->setUserPointer(&rec);
+    rec.breaking = rec.shape->getContactBreakingThreshold(gContactBreakingThreshold);
+    btVector3 center;
+    rec.shape->getBoundingSphere(center, rec.radius);
+    rec.radius += center.length();
 }
 
 // A placed collider changed size or scale: its shape is made anew where it sits.

@@ -193,7 +193,8 @@ void WorldImpl::Step(float stepSeconds) {
         b->before = {b->rb->getCenterOfMassPosition(), b->rb->getLinearVelocity(), b->rb->getAngularVelocity()};
     m_world->stepSimulation(stepSeconds, 0);
     Pull();
-    m_tracker.Collect(*m_dispatcher, [this](uint32_t a, uint32_t b) { return StillNear(a, b); }, m_begins);
+    m_tracker.Collect(
+        *m_dispatcher, [this](uint32_t a, uint32_t b, float before) { return StillNear(a, b, before); }, m_begins);
     if (!m_begins.empty()) DeliverEvents();
 }
 

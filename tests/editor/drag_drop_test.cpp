@@ -198,7 +198,8 @@ class SlotValidation : public EditorTest, public ::testing::WithParamInterface<V
 
 TEST_P(SlotValidation, OnlyTaggedPartsLandOnValidatingSlots) {
     const ValidationCase& c = GetParam();
-    ComponentData("grid", "InventoryItemManagement")["c_DraggableSpritePrefab"] = std::string("template:") + c.spriteTemplate;
+    Json& inventory = ComponentData("grid", "InventoryItemManagement");
+    inventory["c_DraggableSpritePrefab"] = std::string("template:") + c.spriteTemplate;
     level["templates"]["grid_tile"]["components"][1]["c_UseValidation"] = c.useValidation;
     Play();
     const Ref<SceneObject> wheel = WaitingSprite(kWheels);
