@@ -69,15 +69,15 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const NearTest& stillNear
     m_nextTouching.clear();
     size_t before = 0;
     auto keepIfNear = [&](const Touch& t) {
-        const float bound = stillNear(FirstOf(t.key), SecondOf(t.key), t.distance);
-        if (bound >= 0) m_nextTouching.push_back({t.key, bound});
+        const float bound = stillNear(FirstOf(t.key), SecondOf(t.key), t.distance, t.stepsWithout > 0);
+        if (bound >= 0) m_nextTouching.push_back({t.key, bound, t.stepsWithout + 1});
     };
     for (const Entry& e : m_entries) {
         for (; before < m_touching.size() && m_touching[before].key < e.key; ++before) keepIfNear(m_touching[before]);
         const bool wasTouching = before < m_touching.size() && m_touching[before].key == e.key;
         if (wasTouching) ++before;
         if (!wasTouching && e.distance > 0) continue;
-        m_nextTouching.push_back({e.key, std::max(e.distance, 0.0f)});
+        m_nextTouching.push_back({e.key, std::max(e.distance, 0.0f), 0});
         if (!wasTouching) begins.push_back(BeginOf(dispatcher, e));
     }
     for (; before < m_touching.size(); ++before) keepIfNear(m_touching[before]);

@@ -8,9 +8,13 @@
 // the surface (margins, slow approaches), and a per-step "distance <= 0" test flickers for
 // resting spheres and capsules. Nor does a vanished manifold end the touch by itself: a compound
 // child drops its manifold as soon as its bounds stop overlapping the other side's, which a
-// sphere rolling on the ground does every few dozen steps at a gap of 1e-5 m. So a touch ends
-// only when the pair has no points and its shapes are farther apart than Bullet's
-// contact-breaking distance for them. (Padding every shape's bounds instead kept those manifolds
+// sphere rolling on the ground does every few dozen steps at a gap of 1e-5 m, and compound
+// children resting side by side do all the time. So a touch ends only when the pair has no
+// points and its shapes are farther apart than Bullet's contact-breaking distance for them. To
+// keep that cheap, the distance is bounded from the last one known and the motion since, and a
+// single step without points ends a touch only when the shapes' bounds are that far apart:
+// measuring waits for the second (a pair that lifts off less than a centimetre and lands again
+// within one step touches on). (Padding every shape's bounds instead kept those manifolds
 // alive but cost 7% more solver work in a pile of 200 bodies, against 3% for the distance
 // checks.)
 // Pairs are keyed by the colliders' creation ids, never by pointers, and reported sorted, so the
@@ -35,10 +39,11 @@ struct ContactBegin {
 
 class ContactTracker {
 public:
-    // For a touching pair (by ids) that has no contact points this step: given an upper bound
-    // of their distance after the previous step, an upper bound after this one, or a negative
-    // value when they are no longer within the contact-breaking distance.
-    using NearTest = std::function<float(uint32_t, uint32_t, float)>;
+    // For a touching pair (by ids) that has no contact points this step, given an upper bound of
+    // their distance after the previous step (infinite when unknown): an upper bound after this
+    // one (infinite when it cannot be had without measuring and `mayMeasure` is false), or a
+    // negative value when they are no longer within the contact-breaking distance.
+    using NearTest = std::function<float(uint32_t a, uint32_t b, float distanceBefore, bool mayMeasure)>;
 
     // Reads the manifolds after a step; `begins` gets the pairs that began touching in it.
     void Collect(btDispatcher& dispatcher, const NearTest& stillNear, std::vector<ContactBegin>& begins);
@@ -58,7 +63,8 @@ private:
     };
     struct Touch {
         uint64_t key;
-        float distance;  // an upper bound of the pair's distance after the last step
+        float distance;     // an upper bound of the pair's distance after the last step
+        int stepsWithout;   // steps in a row without contact points
     };
     static ContactBegin BeginOf(btDispatcher& dispatcher, const Entry& e);
     std::vector<Entry> m_entries;               // this step's pairs with points, sorted by key (reused)

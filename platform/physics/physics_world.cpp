@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/physics/bullet_convert.hpp"
 #include "platform/physics/collision.hpp"
@@ -202,8 +203,8 @@ std::vector<Collider*> WorldImpl::OverlapSphere(Vec3 center, float radius, Layer
 // Most such pairs are a compound child a hair's breadth off its neighbour (see ContactTracker),
 // so the distance is first bounded from the one after the last step and how far either shape can
 // have moved in this one, then by the shapes' bounds; only when neither settles it does GJK
-// measure it.
-float WorldImpl::StillNear(uint32_t a, uint32_t b, float distanceBefore) const {
+// measure it (in a pile of 200 bodies, some 25 times a step).
+float WorldImpl::StillNear(uint32_t a, uint32_t b, float distanceBefore, bool mayMeasure) const {
     const ColliderRecord* ra = FindCollider(a);
     const ColliderRecord* rb = FindCollider(b);
     if (!ra || !rb || ra->placement == Placement::None || rb->placement == Placement::None || !Reports(*ra, *rb))
@@ -226,6 +227,7 @@ float WorldImpl::StillNear(uint32_t a, uint32_t b, float distanceBefore) const {
     // Bounds apart by the breaking distance along an axis: the shapes are at least that far.
     for (int axis = 0; axis < 3; ++axis)
         if (std::max(loB[axis] - hiA[axis], loA[axis] - hiB[axis]) >= breaking) return -1;
+    if (!mayMeasure) return std::numeric_limits<float>::infinity();
     // All collider shapes are convex: one GJK query, no collision algorithm or manifold made.
     // Without a penetration solver: overlapping shapes give no result, and need no depth here.
     btVoronoiSimplexSolver simplex;

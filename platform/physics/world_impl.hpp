@@ -179,7 +179,7 @@ private:
     btTransform OwnerWorld(const BodyRecord& b) const;
     btTransform WorldTransformOf(const ColliderRecord& rec) const;
     ColliderRecord* FindCollider(uint32_t id) const;
-    float StillNear(uint32_t a, uint32_t b, float distanceBefore) const;
+    float StillNear(uint32_t a, uint32_t b, float distanceBefore, bool mayMeasure) const;
     float DampingFor(float drag) const;
 
     Scene& m_scene;

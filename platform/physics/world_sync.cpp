@@ -194,7 +194,9 @@ void WorldImpl::Step(float stepSeconds) {
     m_world->stepSimulation(stepSeconds, 0);
     Pull();
     m_tracker.Collect(
-        *m_dispatcher, [this](uint32_t a, uint32_t b, float before) { return StillNear(a, b, before); }, m_begins);
+        *m_dispatcher,
+        [this](uint32_t a, uint32_t b, float before, bool mayMeasure) { return StillNear(a, b, before, mayMeasure); },
+        m_begins);
     if (!m_begins.empty()) DeliverEvents();
 }
 

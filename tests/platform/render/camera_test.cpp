@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/scene/engine.hpp"
@@ -26,6 +28,13 @@ public:
     }
     std::unique_ptr<Engine> engine;
 };
+
+// Lens matrices are compared to the last bits only: the compiler may fold glm's arithmetic at
+// build time in one build type and not in another.
+void ExpectMatNear(const Mat4& got, const Mat4& want, const char* what) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) EXPECT_NEAR(got[c][r], want[c][r], 1e-5f * (1 + std::fabs(want[c][r]))) << what;
+}
 
 void ExpectNear(Vec3 got, Vec3 want, const char* what, float tolerance = 1e-4f) {
     EXPECT_NEAR(got.x, want.x, tolerance) << what;
@@ -91,7 +100,7 @@ TEST_F(CameraTest, AspectFollowsTheScreen) {
 TEST_F(CameraTest, ProjectionSetDirectlyOverridesTheLensUntilReset) {
     Camera& cam = MakeCamera({0, 0, 0});
     const Mat4 lens = cam.ProjectionMatrix();
-    EXPECT_EQ(lens, glm::perspective(glm::radians(60.0f), 1080.0f / 1920.0f, 0.3f, 1000.0f));
+    ExpectMatNear(lens, glm::perspective(glm::radians(60.0f), 1080.0f / 1920.0f, 0.3f, 1000.0f), "default lens");
     const Mat4 ortho = glm::ortho(-2.0f, 2.0f, -4.0f, 4.0f, 0.3f, 1000.0f);
     cam.SetProjectionMatrix(ortho);
     EXPECT_EQ(cam.ProjectionMatrix(), ortho);
@@ -101,7 +110,8 @@ TEST_F(CameraTest, ProjectionSetDirectlyOverridesTheLensUntilReset) {
     cam.fieldOfView = 30;  // lens changes wait behind the set matrix
     EXPECT_EQ(cam.ProjectionMatrix(), ortho);
     cam.ResetProjectionMatrix();
-    EXPECT_EQ(cam.ProjectionMatrix(), glm::perspective(glm::radians(30.0f), 1080.0f / 1920.0f, 0.3f, 1000.0f));
+    ExpectMatNear(cam.ProjectionMatrix(), glm::perspective(glm::radians(30.0f), 1080.0f / 1920.0f, 0.3f, 1000.0f),
+                  "lens after reset");
 }
 
 TEST_F(CameraTest, DumpShowsTheCurrentProjection) {
