@@ -3,6 +3,8 @@
 // allocations of a steady-state frame.
 #include <benchmark/benchmark.h>
 
+#include "bench/alloc_counter.hpp"
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -13,30 +15,7 @@
 #include "platform/data/level_data.hpp"
 #include "platform/scene/engine.hpp"
 
-// The replacement operators pair malloc with free themselves; g++ cannot see that through them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-// Every C++ heap allocation of the process is counted, so a benchmark can report how many a
-// frame makes.
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace gb {
 
@@ -208,14 +187,14 @@ void BM_SteadyStateFrameAllocations(benchmark::State& state) {
     for (int i = 0; i < 100; ++i) scene.CreateObject("s").AddComponent<BenchSleeper>();
     for (int i = 0; i < 100; ++i) scene.CreateObject("f").AddComponent<BenchFixed>();
     for (int i = 0; i < 120; ++i) engine->RunFrame(kDt);  // warm every buffer
-    const long long before = g_allocations.load();
+    const long long before = bench::Allocations();
     long long frames = 0;
     for (auto _ : state) {
         engine->RunFrame(kDt);
         ++frames;
     }
     state.counters["allocations_per_frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames ? frames : 1);
+        static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames ? frames : 1);
 }
 
 }  // namespace

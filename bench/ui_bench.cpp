@@ -3,6 +3,8 @@
 // canvas seen through a camera. Each benchmark also reports the heap allocations a frame makes.
 #include <benchmark/benchmark.h>
 
+#include "bench/alloc_counter.hpp"
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -17,28 +19,7 @@
 #include "platform/ui/ui_image.hpp"
 #include "platform/ui/ui_layout.hpp"
 
-// The replacement operators pair malloc with free themselves; g++ cannot see that through them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace gb {
 namespace {
@@ -115,9 +96,9 @@ void Report(benchmark::State& state, long long allocations, double framesPerIter
 
 void BM_UiFrameAtRest(benchmark::State& state) {
     UiScene scene(state.range(0) != 0);
-    const long long before = g_allocations.load();
+    const long long before = bench::Allocations();
     for (auto _ : state) scene.UiFrame();
-    Report(state, g_allocations.load() - before, 1);
+    Report(state, bench::Allocations() - before, 1);
 }
 
 // The pointer held down and moving: a hit test and a drag step every frame.
@@ -129,26 +110,26 @@ void BM_UiFrameDragging(benchmark::State& state) {
     scene.In().Move(p += Vec2{20, 0});
     scene.UiFrame();  // the drag begins
     float step = 1;
-    const long long before = g_allocations.load();
+    const long long before = bench::Allocations();
     for (auto _ : state) {
         step = -step;  // back and forth, so the carried cell stays on the grid
         scene.In().Move(p += Vec2{step, 0});
         scene.UiFrame();
     }
-    Report(state, g_allocations.load() - before, 1);
+    Report(state, bench::Allocations() - before, 1);
 }
 
 // A tap: the press frame and the release frame, each with its hit test.
 void BM_UiPressAndRelease(benchmark::State& state) {
     UiScene scene(state.range(0) != 0);
-    const long long before = g_allocations.load();
+    const long long before = bench::Allocations();
     for (auto _ : state) {
         scene.In().Press(FirstCell());
         scene.UiFrame();
         scene.In().Release(FirstCell());
         scene.UiFrame();
     }
-    Report(state, g_allocations.load() - before, 2);
+    Report(state, bench::Allocations() - before, 2);
 }
 
 // The question the driving and the start tap ask every frame.
@@ -156,9 +137,9 @@ void BM_IsPointerOverTarget(benchmark::State& state) {
     UiScene scene(state.range(0) != 0);
     scene.In().Move({1, 1});  // off every target: the whole list is tested
     UiEventSystem& events = *UiEventSystem::Of(scene.S());
-    const long long before = g_allocations.load();
+    const long long before = bench::Allocations();
     for (auto _ : state) benchmark::DoNotOptimize(events.IsPointerOverTarget());
-    Report(state, g_allocations.load() - before, 1);
+    Report(state, bench::Allocations() - before, 1);
 }
 
 }  // namespace
