@@ -67,8 +67,10 @@ private:
         int stepsWithout;   // steps in a row without contact points
     };
     static ContactBegin BeginOf(btDispatcher& dispatcher, const Entry& e);
-    std::vector<Entry> m_entries;               // this step's pairs with points, sorted by key (reused)
+    // Buffers reused from step to step.
     std::vector<Touch> m_touching, m_nextTouching;  // sorted by key
+    std::vector<float> m_seen;                      // by m_touching's index
+    std::vector<Entry> m_fresh;                     // pairs that begin this step
 };
 
 }  // namespace gb::physics_detail

@@ -6,7 +6,7 @@
 
 #include "platform/services/log.hpp"
 #include "platform/services/settings_store.hpp"
-#include "tests/platform/services/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace gb {
 namespace {

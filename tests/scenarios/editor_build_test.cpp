@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/services/temp_dir.hpp"
-#include "tests/support/run_command.hpp"
+#include "tests/support/sim_run.hpp"
 
 namespace gb::testing {
 namespace {
@@ -21,28 +20,13 @@ const std::string kInput = std::string(GB_SOURCE_DIR) + "/tests/scenarios/editor
 class EditorBuildRun : public ::testing::Test {
 public:
     void SetUp() override {
-        const auto dumpFile = (dir / "dump.json").string();
-        const auto errFile = (dir / "err.txt").string();
-        result = RunGridbrawl({"sim", "--level", kLevel, "--input", kInput, "--frames", "45", "--data-dir",
-                               (dir / "data").string(), "--dump", dumpFile, "--dump-frame", "40"},
-                              errFile);
-        ASSERT_EQ(result.status, 0) << ReadBytes(errFile);
-        dump = nlohmann::json::parse(ReadBytes(dumpFile));
+        run = RunSim(dir, {"--level", kLevel, "--input", kInput, "--frames", "45"}, 40);
+        ASSERT_EQ(run.result.status, 0) << run.err;
         for (const auto& o : dump["objects"]) byUid[o["uid"].get<uint64_t>()] = &o;
     }
-    const nlohmann::json& Object(const std::string& path) const {
-        for (const auto& o : dump["objects"])
-            if (o["path"] == path) return o;
-        static const nlohmann::json none;
-        ADD_FAILURE() << "no object " << path;
-        return none;
-    }
+    const nlohmann::json& Object(const std::string& path) const { return run.Object(path); }
     static const nlohmann::json& Fields(const nlohmann::json& object, const std::string& type) {
-        for (const auto& c : object["components"])
-            if (c["type"] == type) return c["fields"];
-        static const nlohmann::json none;
-        ADD_FAILURE() << "no " << type << " on " << object["path"];
-        return none;
+        return SimRun::Fields(object, type);
     }
     // The object an "object:<uid>" or "component:<uid>/<Type>" reference names.
     const nlohmann::json& Named(const nlohmann::json& reference) const {
@@ -60,8 +44,9 @@ public:
     }
 
     TempDir dir;
-    CommandResult result;
-    nlohmann::json dump;
+    SimRun run;
+    const CommandResult& result = run.result;
+    const nlohmann::json& dump = run.dump;
     std::map<uint64_t, const nlohmann::json*> byUid;
 };
 

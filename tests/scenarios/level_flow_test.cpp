@@ -4,54 +4,35 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <sstream>
 
-#include "tests/platform/services/temp_dir.hpp"
-#include "tests/support/run_command.hpp"
+#include "tests/support/sim_run.hpp"
 
 namespace gb::testing {
 namespace {
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// The frame of the first line that ends with `text` after the frame number, or -1.
-long FrameOf(const std::vector<std::string>& lines, const std::string& text) {
-    for (const auto& l : lines) {
-        const auto space = l.find(' ');
-        if (space != std::string::npos && l.substr(space + 1) == text) return std::stol(l.substr(0, space));
-    }
-    return -1;
-}
-
 TEST(LevelFlowScenario, FromStartTapToReload) {
     TempDir dir;
     const std::string src = GB_SOURCE_DIR;
-    const auto data = (dir / "data").string();
-    const auto run = RunGridbrawl({"sim", "--level", src + "/tests/scenarios/level_flow.json", "--input",
-                                   src + "/tests/scenarios/level_flow.input", "--frames", "300", "--data-dir", data,
-                                   "--store", "CurrentLevel=7", "--store", "Coins=30"},
-                                  (dir / "err.txt").string());
-    ASSERT_EQ(run.status, 0) << ReadBytes(dir / "err.txt");
-    const auto lines = SplitLines(run.out);
+    const SimRun run = RunSim(dir, {"--level", src + "/tests/scenarios/level_flow.json", "--input",
+                                    src + "/tests/scenarios/level_flow.input", "--frames", "300", "--store",
+                                    "CurrentLevel=7", "--store", "Coins=30"});
+    ASSERT_EQ(run.result.status, 0) << run.err;
+    const auto& lines = run.lines;
+    const auto data = (dir / "data-run").string();
 
-    EXPECT_EQ(FrameOf(lines, "INFO scene loaded: level_flow"), 0);
-    EXPECT_EQ(FrameOf(lines, "INFO Ability Upgraded!"), 7);
-    EXPECT_EQ(FrameOf(lines, "INFO UPDATED ABILITY: SpeedLevel"), 7);
-    EXPECT_EQ(FrameOf(lines, "INFO LEVEL START TRACKED"), 22) << "the release of the tap off the UI";
-    EXPECT_EQ(FrameOf(lines, R"(EVENT {"event":"game_started","level":"7"})"), 22);
+    EXPECT_EQ(run.FrameOf("INFO scene loaded: level_flow"), 0);
+    EXPECT_EQ(run.FrameOf("INFO Ability Upgraded!"), 7);
+    EXPECT_EQ(run.FrameOf("INFO UPDATED ABILITY: SpeedLevel"), 7);
+    EXPECT_EQ(run.FrameOf("INFO LEVEL START TRACKED"), 22) << "the release of the tap off the UI";
+    EXPECT_EQ(run.FrameOf(R"(EVENT {"event":"game_started","level":"7"})"), 22);
     // The runner moves at 10 units/s towards the end point at z 20: the bar is full near 2 s.
-    const long completed = FrameOf(lines, "INFO TRACKING LEVEL COMPLETED");
+    const long completed = run.FrameOf("INFO TRACKING LEVEL COMPLETED");
     EXPECT_GE(completed, 115);
     EXPECT_LE(completed, 125);
-    EXPECT_EQ(FrameOf(lines, R"(EVENT {"event":"game_finished","completed":true,"score":0,"level":"8"})"),
+    EXPECT_EQ(run.FrameOf(R"(EVENT {"event":"game_finished","completed":true,"score":0,"level":"8"})"),
               completed);
     // The press at frame 150 falls inside the 1.5 s wait; the one at 260 reloads.
-    EXPECT_EQ(FrameOf(lines, "INFO RESTARTED"), 260);
+    EXPECT_EQ(run.FrameOf("INFO RESTARTED"), 260);
     int loads = 0;
     for (const auto& l : lines) loads += l == "261 INFO scene loaded: level_flow";
     EXPECT_EQ(loads, 1);
@@ -59,7 +40,7 @@ TEST(LevelFlowScenario, FromStartTapToReload) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), R"(262 EVENT {"event":"game_started","level":"8"})"), lines.end());
 
     // The analytics file holds the same events, stamped with time and session.
-    const auto analytics = SplitLines(ReadBytes(dir / "data" / "analytics.jsonl"));
+    const auto analytics = SplitLines(ReadBytes(dir / "data-run" / "analytics.jsonl"));
     ASSERT_EQ(analytics.size(), 3u);
     const auto finished = nlohmann::json::parse(analytics[1]);
     EXPECT_EQ(finished["event"], "game_finished");

@@ -4,8 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/platform/services/temp_dir.hpp"
-#include "tests/support/run_command.hpp"
+#include "tests/support/sim_run.hpp"
 
 namespace gb::testing {
 namespace {
@@ -13,35 +12,11 @@ namespace {
 const std::string kLevel = std::string(GB_SOURCE_DIR) + "/tests/scenarios/sim_basic.json";
 const std::string kInput = std::string(GB_SOURCE_DIR) + "/tests/scenarios/sim_basic.input";
 
-struct SimRun {
-    CommandResult result;
-    std::string dump;
-    std::string stderrText;
-};
-
-SimRun RunSim(const TempDir& dir, const std::string& seed, const std::string& tag) {
-    SimRun run;
-    const auto dumpFile = (dir / ("dump-" + tag + ".json")).string();
-    const auto errFile = (dir / ("err-" + tag + ".txt")).string();
-    run.result = RunGridbrawl({"sim", "--level", kLevel, "--frames", "60", "--seed", seed, "--input", kInput,
-                               "--data-dir", (dir / ("data-" + tag)).string(), "--store", "CurrentLevel=7",
-                               "--store", "Volume=0.5", "--dump", dumpFile, "--dump-frame", "40"},
-                              errFile);
-    run.dump = ReadBytes(dumpFile);
-    run.stderrText = ReadBytes(errFile);
-    return run;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
+SimRun RunBasic(const TempDir& dir, const std::string& seed, const std::string& tag) {
+    return RunSim(dir,
+                  {"--level", kLevel, "--frames", "60", "--seed", seed, "--input", kInput, "--store", "CurrentLevel=7",
+                   "--store", "Volume=0.5"},
+                  40, tag);
 }
 
 const nlohmann::json* FindObject(const nlohmann::json& dump, const std::string& path) {
@@ -52,9 +27,9 @@ const nlohmann::json* FindObject(const nlohmann::json& dump, const std::string& 
 
 TEST(SimBasic, LogShowsSceneLoadPointerAndTracesByFrame) {
     TempDir dir;
-    const SimRun run = RunSim(dir, "7", "a");
-    ASSERT_EQ(run.result.status, 0) << run.stderrText;
-    const auto lines = Lines(run.result.out);
+    const SimRun run = RunBasic(dir, "7", "a");
+    ASSERT_EQ(run.result.status, 0) << run.err;
+    const auto& lines = run.lines;
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "0 INFO scene loaded: sim_basic");
     // The input script's press and release reach the game in their own frames.
@@ -70,9 +45,9 @@ TEST(SimBasic, LogShowsSceneLoadPointerAndTracesByFrame) {
 
 TEST(SimBasic, DumpShowsHierarchyFieldsAndRemappedReferences) {
     TempDir dir;
-    const SimRun run = RunSim(dir, "7", "a");
-    ASSERT_EQ(run.result.status, 0) << run.stderrText;
-    const auto dump = nlohmann::json::parse(run.dump);
+    const SimRun run = RunBasic(dir, "7", "a");
+    ASSERT_EQ(run.result.status, 0) << run.err;
+    const auto& dump = run.dump;
     EXPECT_EQ(dump["frame"], 40);
     const auto* spawner = FindObject(dump, "Spawner");
     const auto* probe = FindObject(dump, "Spawner/Probe");
@@ -106,8 +81,8 @@ TEST(SimBasic, DumpShowsHierarchyFieldsAndRemappedReferences) {
 
 TEST(SimBasic, StoreSeedsAreWrittenBeforeTheRunAndReadableAfter) {
     TempDir dir;
-    const SimRun run = RunSim(dir, "7", "a");
-    ASSERT_EQ(run.result.status, 0) << run.stderrText;
+    const SimRun run = RunBasic(dir, "7", "a");
+    ASSERT_EQ(run.result.status, 0) << run.err;
     const auto listed = RunGridbrawl({"store", "--data-dir", (dir / "data-a").string(), "list"});
     ASSERT_EQ(listed.status, 0);
     EXPECT_NE(listed.out.find("CurrentLevel int 7"), std::string::npos) << listed.out;
@@ -116,16 +91,16 @@ TEST(SimBasic, StoreSeedsAreWrittenBeforeTheRunAndReadableAfter) {
 
 TEST(SimBasic, SameLevelSeedAndInputGiveByteIdenticalRuns) {
     TempDir dir;
-    const SimRun first = RunSim(dir, "7", "a");
-    const SimRun second = RunSim(dir, "7", "b");
-    ASSERT_EQ(first.result.status, 0) << first.stderrText;
-    ASSERT_EQ(second.result.status, 0) << second.stderrText;
+    const SimRun first = RunBasic(dir, "7", "a");
+    const SimRun second = RunBasic(dir, "7", "b");
+    ASSERT_EQ(first.result.status, 0) << first.err;
+    ASSERT_EQ(second.result.status, 0) << second.err;
     EXPECT_EQ(first.result.out, second.result.out);
-    EXPECT_EQ(first.dump, second.dump);
+    EXPECT_EQ(first.dumpText, second.dumpText);
     // The seed matters: the crates' random offsets move with it.
-    const SimRun other = RunSim(dir, "8", "c");
+    const SimRun other = RunBasic(dir, "8", "c");
     ASSERT_EQ(other.result.status, 0);
-    EXPECT_NE(first.dump, other.dump);
+    EXPECT_NE(first.dumpText, other.dumpText);
 }
 
 struct BadArgsCase {

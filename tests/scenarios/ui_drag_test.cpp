@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "tests/platform/services/temp_dir.hpp"
-#include "tests/support/run_command.hpp"
+#include "tests/support/sim_run.hpp"
 
 namespace gb::testing {
 namespace {
@@ -18,46 +17,20 @@ const std::string kInput = std::string(GB_SOURCE_DIR) + "/tests/scenarios/ui_dra
 class UiDragRun : public ::testing::Test {
 public:
     void SetUp() override {
-        const auto dumpFile = (dir / "dump.json").string();
-        const auto errFile = (dir / "err.txt").string();
-        result = RunGridbrawl({"sim", "--level", kLevel, "--input", kInput, "--frames", "60", "--data-dir",
-                               (dir / "data").string(), "--dump", dumpFile, "--dump-frame", "59"},
-                              errFile);
-        ASSERT_EQ(result.status, 0) << ReadBytes(errFile);
-        dump = nlohmann::json::parse(ReadBytes(dumpFile));
-        size_t start = 0;
-        while (start < result.out.size()) {
-            const size_t end = result.out.find('\n', start);
-            lines.push_back(result.out.substr(start, end - start));
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
+        run = RunSim(dir, {"--level", kLevel, "--input", kInput, "--frames", "60"}, 59);
+        ASSERT_EQ(run.result.status, 0) << run.err;
     }
-    std::vector<std::string> LinesWith(const std::string& text) const {
-        std::vector<std::string> out;
-        for (const auto& l : lines)
-            if (l.find(text) != std::string::npos) out.push_back(l);
-        return out;
-    }
-    const nlohmann::json& Object(const std::string& path) const {
-        for (const auto& o : dump["objects"])
-            if (o["path"] == path) return o;
-        static const nlohmann::json none;
-        ADD_FAILURE() << "no object " << path;
-        return none;
-    }
+    std::vector<std::string> LinesWith(const std::string& text) const { return run.LinesWith(text); }
+    const nlohmann::json& Object(const std::string& path) const { return run.Object(path); }
     const nlohmann::json& Fields(const std::string& path, const std::string& type) const {
-        for (const auto& c : Object(path)["components"])
-            if (c["type"] == type) return c["fields"];
-        static const nlohmann::json none;
-        ADD_FAILURE() << "no " << type << " on " << path;
-        return none;
+        return run.Fields(path, type);
     }
 
     TempDir dir;
-    CommandResult result;
-    nlohmann::json dump;
-    std::vector<std::string> lines;
+    SimRun run;
+    const CommandResult& result = run.result;
+    const nlohmann::json& dump = run.dump;
+    const std::vector<std::string>& lines = run.lines;
 };
 
 TEST_F(UiDragRun, LogShowsEachDragBeginDropAndEndInItsFrame) {

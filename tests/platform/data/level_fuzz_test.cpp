@@ -18,7 +18,7 @@
 #include "platform/services/input.hpp"
 #include "platform/services/input_script.hpp"
 #include "tests/platform/data/level_test_util.hpp"
-#include "tests/platform/services/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace gb {
 namespace {

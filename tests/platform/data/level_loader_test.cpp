@@ -8,7 +8,7 @@
 #include "platform/data/level_data.hpp"
 #include "platform/data/object_template.hpp"
 #include "tests/platform/data/level_test_util.hpp"
-#include "tests/platform/services/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace gb {
 namespace {

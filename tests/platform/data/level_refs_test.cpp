@@ -4,7 +4,7 @@
 
 #include "platform/data/level_data.hpp"
 #include "tests/platform/data/level_test_util.hpp"
-#include "tests/platform/services/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace gb {
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/services/log.hpp"
-#include "tests/platform/services/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace gb {
 namespace {

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "platform/services/input.hpp"
-#include "tests/platform/services/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace gb {
 namespace {

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "platform/services/log.hpp"
-#include "tests/platform/services/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace gb {
 namespace {
