@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/alloc_counter.hpp"
 #include "platform/physics/box_collider.hpp"
 #include "platform/physics/physics_body.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -93,6 +94,8 @@ struct OurWorld {
             }
             o.AddComponent<gb::PhysicsBody>().mass = s.mass;
         }
+        // Bullet's objects made now, as the bare world makes them in its constructor.
+        gb::PhysicsWorld::Of(*scene)->SyncTransforms();
     }
     void Step() {
         scene->RunFixedStep(kStep);
@@ -176,15 +179,19 @@ double ThreadSeconds() {
 template <class World, class... Args>
 void Run(benchmark::State& state, Args... args) {
     const int n = static_cast<int>(state.range(0));
+    long long allocations = 0;
     for (auto _ : state) {
         World w(n, args...);
+        const long long allocationsBefore = gb::bench::Allocations();
         const double start = ThreadSeconds();
         for (int i = 0; i < kStepsPerIteration; ++i) w.Step();
         state.SetIterationTime(ThreadSeconds() - start);
+        allocations += gb::bench::Allocations() - allocationsBefore;
     }
-    state.counters["per_step"] = benchmark::Counter(
-        static_cast<double>(kStepsPerIteration) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double steps = static_cast<double>(kStepsPerIteration) * static_cast<double>(state.iterations());
+    state.counters["per_step"] = benchmark::Counter(steps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // C++ allocations only: Bullet takes its memory from malloc through btAlignedAlloc.
+    state.counters["allocs_per_step"] = static_cast<double>(allocations) / steps;
 }
 
 void Ours(benchmark::State& state) { Run<OurWorld>(state); }

@@ -1,7 +1,7 @@
 #include "platform/physics/contact_tracker.hpp"
 
 #include <algorithm>
-#include <climits>
+#include <cassert>
 #include <limits>
 
 #include "platform/physics/world_impl.hpp"
@@ -25,48 +25,52 @@ ContactBegin ContactTracker::BeginOf(btDispatcher& dispatcher, const Entry& e) {
     return {swap ? r1 : r0, swap ? r0 : r1, &point, !swap};
 }
 
+// A binary search without branches on the comparisons (one per manifold and step: the
+// mispredicted branches of std::lower_bound cost more than the search itself).
+size_t ContactTracker::FindTouch(uint64_t key) const {
+    size_t n = m_touching.size();
+    if (n == 0) return 0;
+    const Touch* base = m_touching.data();
+    while (n > 1) {
+        const size_t half = n / 2;
+        base = base[half].key <= key ? base + half : base;
+        n -= half;
+    }
+    return base->key == key ? static_cast<size_t>(base - m_touching.data()) : m_touching.size();
+}
+
 void ContactTracker::Collect(btDispatcher& dispatcher, const NearTest& stillNear, std::vector<ContactBegin>& begins) {
     begins.clear();
     m_fresh.clear();
-    // This step's least distance of each pair touching before; +inf while it has no points.
+    // This step's distance bound of each pair touching before; +inf while it has no points.
     m_seen.assign(m_touching.size(), std::numeric_limits<float>::infinity());
-    auto note = [&](uint64_t key, float distance, int manifold, int point) {
-        const auto at = std::lower_bound(m_touching.begin(), m_touching.end(), key,
-                                         [](const Touch& t, uint64_t k) { return t.key < k; });
-        if (at != m_touching.end() && at->key == key) {
-            float& seen = m_seen[static_cast<size_t>(at - m_touching.begin())];
-            seen = std::min(seen, distance);
-        } else if (distance <= 0) {
-            m_fresh.push_back({key, distance, manifold, point});
-        }
-    };
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         const int points = manifold->getNumContacts();
-        // The points of one manifold almost always name one pair: resolve each pair of indices
-        // once, and take the pair's deepest point.
-        int index0 = INT_MIN, index1 = INT_MIN;
-        uint64_t key = 0;
-        bool reports = false;
-        float deepest = std::numeric_limits<float>::infinity();
-        int deepestPoint = -1;
-        for (int p = 0; p <= points; ++p) {
-            const btManifoldPoint* point = p < points ? &manifold->getContactPoint(p) : nullptr;
-            if (!point || point->m_index0 != index0 || point->m_index1 != index1) {
-                if (reports && deepestPoint >= 0) note(key, deepest, m, deepestPoint);
-                if (!point) break;
-                index0 = point->m_index0;
-                index1 = point->m_index1;
-                const ColliderRecord* r0 = ColliderOf(manifold->getBody0(), index0);
-                const ColliderRecord* r1 = ColliderOf(manifold->getBody1(), index1);
-                reports = r0 && r1 && r0 != r1 && Reports(*r0, *r1);
-                if (reports) key = r0->id < r1->id ? KeyOf(r0->id, r1->id) : KeyOf(r1->id, r0->id);
-                deepest = std::numeric_limits<float>::infinity();
-                deepestPoint = -1;
-            }
-            if (reports && point->getDistance() < deepest) deepest = point->getDistance(), deepestPoint = p;
+        if (points == 0) continue;
+        // Bullet makes one manifold per pair of plain objects and per pair of compound children,
+        // so every point of a manifold names the same two colliders: the first point says which.
+        const btManifoldPoint& first = manifold->getContactPoint(0);
+        const ColliderRecord* r0 = ColliderOf(manifold->getBody0(), first.m_index0);
+        const ColliderRecord* r1 = ColliderOf(manifold->getBody1(), first.m_index1);
+        if (!r0 || !r1 || r0 == r1) continue;
+        const uint64_t key = r0->id < r1->id ? KeyOf(r0->id, r1->id) : KeyOf(r1->id, r0->id);
+        const size_t at = FindTouch(key);
+        if (at < m_touching.size()) {
+            // Any point's distance bounds the pair's; the rules were checked when it began.
+            m_seen[at] = std::min(m_seen[at], first.getDistance());
+            continue;
         }
+        if (!Reports(*r0, *r1)) continue;
+        int deepest = 0;
+        for (int p = 1; p < points; ++p) {
+            assert(manifold->getContactPoint(p).m_index0 == first.m_index0 &&
+                   manifold->getContactPoint(p).m_index1 == first.m_index1);
+            if (manifold->getContactPoint(p).getDistance() < manifold->getContactPoint(deepest).getDistance()) deepest = p;
+        }
+        const float distance = manifold->getContactPoint(deepest).getDistance();
+        if (distance <= 0) m_fresh.push_back({key, distance, m, deepest});
     }
     // The pairs that begin, in key order; of a pair in several manifolds, the deepest point
     // (manifold order decides ties, the same in every run).
@@ -78,24 +82,22 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const NearTest& stillNear
     // Touching now: touching before and still holding points (hysteresis), or touching before
     // and still near without them; and the pairs that begin. Both lists are sorted: one merge.
     m_nextTouching.clear();
+    auto begin = [&](const Entry& e) {
+        begins.push_back(BeginOf(dispatcher, e));
+        m_nextTouching.push_back({e.key, 0, 0, begins.back().a, begins.back().b});
+    };
     size_t fresh = 0;
     for (size_t i = 0; i < m_touching.size(); ++i) {
         const Touch& t = m_touching[i];
-        for (; fresh < m_fresh.size() && m_fresh[fresh].key < t.key; ++fresh) {
-            m_nextTouching.push_back({m_fresh[fresh].key, 0, 0});
-            begins.push_back(BeginOf(dispatcher, m_fresh[fresh]));
-        }
+        for (; fresh < m_fresh.size() && m_fresh[fresh].key < t.key; ++fresh) begin(m_fresh[fresh]);
         if (m_seen[i] != std::numeric_limits<float>::infinity()) {
-            m_nextTouching.push_back({t.key, std::max(m_seen[i], 0.0f), 0});
+            m_nextTouching.push_back({t.key, std::max(m_seen[i], 0.0f), 0, t.a, t.b});
             continue;
         }
-        const float bound = stillNear(FirstOf(t.key), SecondOf(t.key), t.distance, t.stepsWithout > 0);
-        if (bound >= 0) m_nextTouching.push_back({t.key, bound, t.stepsWithout + 1});
+        const float bound = stillNear(*t.a, *t.b, t.distance, t.stepsWithout > 0);
+        if (bound >= 0) m_nextTouching.push_back({t.key, bound, t.stepsWithout + 1, t.a, t.b});
     }
-    for (; fresh < m_fresh.size(); ++fresh) {
-        m_nextTouching.push_back({m_fresh[fresh].key, 0, 0});
-        begins.push_back(BeginOf(dispatcher, m_fresh[fresh]));
-    }
+    for (; fresh < m_fresh.size(); ++fresh) begin(m_fresh[fresh]);
     m_touching.swap(m_nextTouching);
 }
 

@@ -43,7 +43,8 @@ public:
     // their distance after the previous step (infinite when unknown): an upper bound after this
     // one (infinite when it cannot be had without measuring and `mayMeasure` is false), or a
     // negative value when they are no longer within the contact-breaking distance.
-    using NearTest = std::function<float(uint32_t a, uint32_t b, float distanceBefore, bool mayMeasure)>;
+    using NearTest = std::function<float(const ColliderRecord& a, const ColliderRecord& b, float distanceBefore,
+                                         bool mayMeasure)>;
 
     // Reads the manifolds after a step; `begins` gets the pairs that began touching in it.
     void Collect(btDispatcher& dispatcher, const NearTest& stillNear, std::vector<ContactBegin>& begins);
@@ -61,12 +62,17 @@ private:
             return x.key != y.key ? x.key < y.key : x.distance < y.distance;
         }
     };
+    // A pair touching. The records stay valid while it does: Forget comes before a collider's
+    // record goes.
     struct Touch {
         uint64_t key;
         float distance;     // an upper bound of the pair's distance after the last step
         int stepsWithout;   // steps in a row without contact points
+        const ColliderRecord* a;
+        const ColliderRecord* b;
     };
     static ContactBegin BeginOf(btDispatcher& dispatcher, const Entry& e);
+    size_t FindTouch(uint64_t key) const;  // its index in m_touching, or the size
     // Buffers reused from step to step.
     std::vector<Touch> m_touching, m_nextTouching;  // sorted by key
     std::vector<float> m_seen;                      // by m_touching's index

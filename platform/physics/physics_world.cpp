@@ -56,7 +56,8 @@ const ColliderRecord* RecordOfShape(const btCollisionObjectWrapper* wrap) {
 
 // Bullet multiplies the two sides' friction and restitution; the engine averages them, per
 // collider (a compound's children each keep their own). Runs for each new or refreshed contact
-// point of an object with CF_CUSTOM_MATERIAL_CALLBACK, which only this world's objects carry.
+// point of an object with CF_CUSTOM_MATERIAL_CALLBACK: this world's objects with a collider of
+// another material than the default (WorldImpl::SetMaterial).
 bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                       const btCollisionObjectWrapper* w1, int, int) {
     const ColliderRecord* r0 = RecordOfShape(w0);
@@ -204,13 +205,10 @@ std::vector<Collider*> WorldImpl::OverlapSphere(Vec3 center, float radius, Layer
 // so the distance is first bounded from the one after the last step and how far either shape can
 // have moved in this one, then by the shapes' bounds; only when neither settles it does GJK
 // measure it (in a pile of 200 bodies, some 25 times a step).
-float WorldImpl::StillNear(uint32_t a, uint32_t b, float distanceBefore, bool mayMeasure) const {
-    const ColliderRecord* ra = FindCollider(a);
-    const ColliderRecord* rb = FindCollider(b);
-    if (!ra || !rb || ra->placement == Placement::None || rb->placement == Placement::None || !Reports(*ra, *rb))
-        return -1;
-    const btScalar breaking = std::min(ra->breaking, rb->breaking);
-    const btTransform ta = WorldTransformOf(*ra), tb = WorldTransformOf(*rb);
+float WorldImpl::StillNear(const ColliderRecord& ra, const ColliderRecord& rb, float distanceBefore, bool mayMeasure) const {
+    if (!Reports(ra, rb)) return -1;
+    const btScalar breaking = std::min(ra.breaking, rb.breaking);
+    const btTransform ta = WorldTransformOf(ra), tb = WorldTransformOf(rb);
     // A point of the shape moves at most |v| + |w| r per second, r its distance from the centre
     // of mass.
     auto travel = [this](const ColliderRecord& r, const btTransform& t) -> float {
@@ -219,11 +217,11 @@ float WorldImpl::StillNear(uint32_t a, uint32_t b, float distanceBefore, bool ma
         const float reach = (t.getOrigin() - body.getCenterOfMassPosition()).length() + r.radius;
         return (body.getLinearVelocity().length() + body.getAngularVelocity().length() * reach) * m_stepSeconds;
     };
-    const float bound = distanceBefore + travel(*ra, ta) + travel(*rb, tb);
+    const float bound = distanceBefore + travel(ra, ta) + travel(rb, tb);
     if (bound < breaking) return bound;
     btVector3 loA, hiA, loB, hiB;
-    ra->shape->getAabb(ta, loA, hiA);
-    rb->shape->getAabb(tb, loB, hiB);
+    ra.shape->getAabb(ta, loA, hiA);
+    rb.shape->getAabb(tb, loB, hiB);
     // Bounds apart by the breaking distance along an axis: the shapes are at least that far.
     for (int axis = 0; axis < 3; ++axis)
         if (std::max(loB[axis] - hiA[axis], loA[axis] - hiB[axis]) >= breaking) return -1;
@@ -231,8 +229,8 @@ float WorldImpl::StillNear(uint32_t a, uint32_t b, float distanceBefore, bool ma
     // All collider shapes are convex: one GJK query, no collision algorithm or manifold made.
     // Without a penetration solver: overlapping shapes give no result, and need no depth here.
     btVoronoiSimplexSolver simplex;
-    btGjkPairDetector gjk(static_cast<const btConvexShape*>(ra->shape.get()),
-                          static_cast<const btConvexShape*>(rb->shape.get()), &simplex, nullptr);
+    btGjkPairDetector gjk(static_cast<const btConvexShape*>(ra.shape.get()),
+                          static_cast<const btConvexShape*>(rb.shape.get()), &simplex, nullptr);
     btGjkPairDetector::ClosestPointInput input;
     input.m_transformA = ta;
     input.m_transformB = tb;
@@ -246,25 +244,8 @@ float WorldImpl::StillNear(uint32_t a, uint32_t b, float distanceBefore, bool ma
 
 namespace {
 
-// One side of a pair that began touching, held by reference: a callback may switch colliders,
-// add bodies or query the world (which rebuilds the records) before the next side is told.
-struct Side {
-    Ref<Collider> collider;
-    Ref<SceneObject> object;  // the collider's own object
-    Ref<SceneObject> owner;   // the object owning its body, or the collider's own object
-    Ref<PhysicsBody> body;
-    Vec3 pointVelocity{0, 0, 0};
-};
-
-struct Begin {
-    bool trigger = false;
-    Side a, b;
-    Vec3 point{0, 0, 0};
-    Vec3 normalOnA{0, 0, 0};  // pointing from b towards a
-};
-
-Side SideOf(const ColliderRecord& rec, const btVector3& point) {
-    Side s;
+EventSide SideOf(const ColliderRecord& rec, const btVector3& point) {
+    EventSide s;
     s.collider = rec.collider;
     s.object = &rec.collider->Object();
     s.owner = OwnerObject(rec);
@@ -285,7 +266,7 @@ Side SideOf(const ColliderRecord& rec, const btVector3& point) {
 // once) that handle the event. Like the hook lists, it skips objects that are not active and
 // takes no components added during the delivery.
 template <class Fn>
-void ForEachReceiver(const Side& side, Fn&& fn) {
+void ForEachReceiver(const EventSide& side, Fn&& fn) {
     SceneObject* targets[2] = {side.object.Get(), side.owner.Get()};
     if (targets[1] == targets[0]) targets[1] = nullptr;
     for (SceneObject* target : targets) {
@@ -295,7 +276,7 @@ void ForEachReceiver(const Side& side, Fn&& fn) {
     }
 }
 
-void DeliverCollision(const Side& self, const Side& other, const Begin& begin, Vec3 normal) {
+void DeliverCollision(const EventSide& self, const EventSide& other, const PendingEvent& begin, Vec3 normal) {
     Collision collision;
     collision.collider = other.collider;
     collision.object = other.owner;
@@ -309,7 +290,7 @@ void DeliverCollision(const Side& self, const Side& other, const Begin& begin, V
     });
 }
 
-void DeliverTrigger(const Side& self, const Side& other) {
+void DeliverTrigger(const EventSide& self, const EventSide& other) {
     ForEachReceiver(self, [&](Component& c) {
         if (!(c.HookMask() & kHookTriggerEnter)) return;
         if (Collider* entering = other.collider.Get()) c.OnTriggerEnter(*entering);
@@ -319,15 +300,16 @@ void DeliverTrigger(const Side& self, const Side& other) {
 }  // namespace
 
 void WorldImpl::DeliverEvents() {
-    std::vector<Begin> begins;
-    begins.reserve(m_begins.size());
+    // The buffer is lent out for the delivery, so that it is reused from step to step.
+    std::vector<PendingEvent> begins;
+    begins.swap(m_events);
     for (const ContactBegin& cb : m_begins) {
         if (!cb.a->collider || !cb.b->collider) continue;
         const btManifoldPoint& p = *cb.point;
         const btVector3 onA = cb.aIsBody0 ? p.getPositionWorldOnA() : p.getPositionWorldOnB();
         const btVector3 onB = cb.aIsBody0 ? p.getPositionWorldOnB() : p.getPositionWorldOnA();
         const btVector3 mid = (onA + onB) * 0.5f;
-        Begin begin;
+        PendingEvent begin;
         begin.trigger = cb.a->trigger || cb.b->trigger;
         begin.a = SideOf(*cb.a, mid);
         begin.b = SideOf(*cb.b, mid);
@@ -336,7 +318,7 @@ void WorldImpl::DeliverEvents() {
         begin.normalOnA = ToGlm(cb.aIsBody0 ? p.m_normalWorldOnB : -p.m_normalWorldOnB);
         begins.push_back(std::move(begin));
     }
-    for (const Begin& begin : begins) {
+    for (const PendingEvent& begin : begins) {
         if (begin.trigger) {
             DeliverTrigger(begin.a, begin.b);
             DeliverTrigger(begin.b, begin.a);
@@ -345,6 +327,8 @@ void WorldImpl::DeliverEvents() {
             DeliverCollision(begin.b, begin.a, begin, -begin.normalOnA);
         }
     }
+    begins.clear();
+    if (m_events.empty()) m_events.swap(begins);
 }
 
 }  // namespace physics_detail

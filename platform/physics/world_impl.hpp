@@ -23,6 +23,9 @@
 
 namespace gb::physics_detail {
 
+// A collider's friction unless told otherwise (Collider::friction).
+inline constexpr float kDefaultFriction = 0.6f;
+
 // btCollisionObject::getUserIndex of the objects this world makes (the user pointer is the record).
 inline constexpr int kUserBody = 0x6B0D;
 inline constexpr int kUserCollider = 0x6B0C;
@@ -56,6 +59,7 @@ struct ColliderRecord {
     btScalar breaking = 0, radius = 0;
 
     btTransform Local() const;
+    bool DefaultMaterial() const { return friction == kDefaultFriction && bounciness == 0; }
     uint32_t LayerBit() const { return 1u << static_cast<unsigned>(layer & 31); }
 };
 
@@ -110,6 +114,23 @@ struct BodyRecord {
     bool Dynamic() const { return !applied.kinematic; }
 };
 
+// One side of a pair that began touching, held by reference: a callback may switch colliders,
+// add bodies or query the world (which rebuilds the records) before the next side is told.
+struct EventSide {
+    Ref<Collider> collider;
+    Ref<SceneObject> object;  // the collider's own object
+    Ref<SceneObject> owner;   // the object owning its body, or the collider's own object
+    Ref<PhysicsBody> body;
+    Vec3 pointVelocity{0, 0, 0};
+};
+
+struct PendingEvent {
+    bool trigger = false;
+    EventSide a, b;
+    Vec3 point{0, 0, 0};
+    Vec3 normalOnA{0, 0, 0};  // pointing from b towards a
+};
+
 // The collider a contact or query names: the compound child `index` of a body, or the collider
 // of its own object.
 ColliderRecord* ColliderOf(const btCollisionObject* object, int index);
@@ -160,6 +181,8 @@ private:
     void ApplyConfig(BodyRecord& b, const BodyConfig& config);
     int GroupOf(const BodyRecord& b) const;
     void ActivatePartners(const btCollisionObject& object);
+    static void SetMaterial(btCollisionObject& object, bool custom);
+    void RefreshMaterial(BodyRecord& b);
 
     // Poses, forces and motion (world_sync.cpp).
     void PollFlags();
@@ -178,8 +201,7 @@ private:
 
     btTransform OwnerWorld(const BodyRecord& b) const;
     btTransform WorldTransformOf(const ColliderRecord& rec) const;
-    ColliderRecord* FindCollider(uint32_t id) const;
-    float StillNear(uint32_t a, uint32_t b, float distanceBefore, bool mayMeasure) const;
+    float StillNear(const ColliderRecord& ra, const ColliderRecord& rb, float distanceBefore, bool mayMeasure) const;
     float DampingFor(float drag) const;
 
     Scene& m_scene;
@@ -197,6 +219,7 @@ private:
     float m_stepSeconds = 0.02f;
     ContactTracker m_tracker;
     std::vector<ContactBegin> m_begins;  // reused from step to step
+    std::vector<PendingEvent> m_events;  // the same
 };
 
 }  // namespace gb::physics_detail

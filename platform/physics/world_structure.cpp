@@ -286,10 +286,11 @@ void WorldImpl::MakeOwnObject(ColliderRecord& rec) {
     o.setCollisionShape(rec.shape.get());
     o.setUserPointer(&rec);
     o.setUserIndex(kUserCollider);
-    int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    int flags = 0;
     if (rec.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (!rec.body) flags |= btCollisionObject::CF_STATIC_OBJECT;
     o.setCollisionFlags(flags);
+    SetMaterial(o, !rec.trigger && !rec.DefaultMaterial());
     o.setWorldTransform(rec.body ? OwnerWorld(*rec.body) * rec.Local() : rec.Local());
     o.setInterpolationWorldTransform(o.getWorldTransform());
     // A trigger under a body moves with it every step; a static object sleeps, so that Bullet
@@ -303,12 +304,6 @@ btTransform WorldImpl::WorldTransformOf(const ColliderRecord& rec) const {
     const BodyRecord& b = *rec.body;
     const auto at = std::find(b.children.begin(), b.children.end(), &rec);
     return b.rb->getWorldTransform() * b.compound->getChildTransform(static_cast<int>(at - b.children.begin()));
-}
-
-ColliderRecord* WorldImpl::FindCollider(uint32_t id) const {
-    const auto at = std::lower_bound(m_colliders.begin(), m_colliders.end(), id,
-                                     [](const auto& rec, uint32_t value) { return rec->id < value; });
-    return at != m_colliders.end() && (*at)->id == id ? at->get() : nullptr;
 }
 
 btTransform WorldImpl::OwnerWorld(const BodyRecord& b) const {
@@ -380,6 +375,7 @@ void WorldImpl::Recentre(BodyRecord& b) {
     if (b.membershipDirty) {
         while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
         for (ColliderRecord* c : b.children) compound.addChildShape(c->Local(), c->shape.get());
+        RefreshMaterial(b);
     } else {
         for (int i = 0; i < compound.getNumChildShapes(); ++i)
             compound.updateChildTransform(i, b.children[static_cast<size_t>(i)]->Local(), false);
@@ -448,7 +444,7 @@ void WorldImpl::ApplyConfig(BodyRecord& b, const BodyConfig& c) {
                                  " is not positive; the body uses " + std::to_string(kMinMass));
     const float mass = EffectiveMass(c);
     btRigidBody& rb = *b.rb;
-    int flags = rb.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    const int flags = rb.getCollisionFlags();
     if (c.kinematic) {
         rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
         rb.setMassProps(0, btVector3(0, 0, 0));
@@ -484,6 +480,24 @@ void WorldImpl::ApplyConfig(BodyRecord& b, const BodyConfig& c) {
         rb.activate();
     }
     b.applied = c;
+}
+
+// Bullet multiplies the two sides' friction and restitution; the engine averages them, per
+// collider, in a contact callback (CombineMaterials) that costs a call per contact point. An
+// object whose colliders all have the default material goes without it: with Bullet's own
+// friction set to the square root of the default, two of them multiply to the same average.
+void WorldImpl::SetMaterial(btCollisionObject& object, bool custom) {
+    const int flags = object.getCollisionFlags();
+    object.setCollisionFlags(custom ? flags | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK
+                                    : flags & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    object.setFriction(std::sqrt(kDefaultFriction));
+    object.setRestitution(0);
+}
+
+void WorldImpl::RefreshMaterial(BodyRecord& b) {
+    const bool custom = std::any_of(b.children.begin(), b.children.end(),
+                                    [](const ColliderRecord* c) { return !c->DefaultMaterial(); });
+    SetMaterial(*b.rb, custom);
 }
 
 void WorldImpl::ActivatePartners(const btCollisionObject& object) {

@@ -60,8 +60,12 @@ int WorldImpl::PollPose(ColliderRecord& rec, const SceneObject* owner, Vec3 owne
     rec.rotation = rotation;
     rec.scale = scale;
     // Layer and material are read here too; they need no rebuild.
-    rec.friction = c.friction;
-    rec.bounciness = c.bounciness;
+    if (c.friction != rec.friction || c.bounciness != rec.bounciness) {
+        rec.friction = c.friction;
+        rec.bounciness = c.bounciness;
+        if (rec.object) SetMaterial(*rec.object, !rec.trigger && !rec.DefaultMaterial());
+        else if (rec.body && rec.body->rb) RefreshMaterial(*rec.body);
+    }
     const int layer = object.layer;
     if (layer != rec.layer) {
         rec.layer = layer;
@@ -195,7 +199,9 @@ void WorldImpl::Step(float stepSeconds) {
     Pull();
     m_tracker.Collect(
         *m_dispatcher,
-        [this](uint32_t a, uint32_t b, float before, bool mayMeasure) { return StillNear(a, b, before, mayMeasure); },
+        [this](const ColliderRecord& a, const ColliderRecord& b, float before, bool mayMeasure) {
+            return StillNear(a, b, before, mayMeasure);
+        },
         m_begins);
     if (!m_begins.empty()) DeliverEvents();
 }

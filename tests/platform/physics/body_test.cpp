@@ -205,6 +205,60 @@ TEST(PhysicsBody, DragSlowsTheBodyByOneOverOnePlusDragTimesStep) {
     EXPECT_NEAR(body.angularVelocity.y, 4 / (1 + 1 * kStep), 1e-4f);
 }
 
+struct MaterialCase {
+    const char* name;
+    float groundFriction, boxFriction;
+    float expected;  // the friction of the pair: the average
+};
+
+class Friction : public ::testing::TestWithParam<MaterialCase> {};
+
+// A box sliding on the ground slows by (friction) g.
+TEST_P(Friction, IsTheAverageOfBothSides) {
+    const MaterialCase& c = GetParam();
+    PhysicsScene s;
+    s.Ground().GetComponent<BoxCollider>()->friction = c.groundFriction;
+    SceneObject& box = s.DynamicBox("Box", {0, 0.5f, 0});
+    box.GetComponent<BoxCollider>()->friction = c.boxFriction;
+    auto& body = *box.GetComponent<PhysicsBody>();
+    s.Step(10);
+    body.velocity = {8, 0, 0};
+    s.Step(2);  // the slide settles
+    const float before = body.velocity.x;
+    s.Step(10);
+    EXPECT_NEAR((before - body.velocity.x) / (10 * kStep), c.expected * 9.81f, 0.05f * 9.81f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, Friction,
+                         ::testing::Values(MaterialCase{"BothDefault", 0.6f, 0.6f, 0.6f},
+                                           MaterialCase{"OneWithout", 0.6f, 0.0f, 0.3f},
+                                           MaterialCase{"TwoOthers", 1.0f, 0.2f, 0.6f}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(PhysicsBody, BouncinessIsTheAverageOfBothSides) {
+    // Dropped from 1.5 m onto the ground: bounciness 1 against 1 comes back up most of the way,
+    // 1 against 0 about a quarter (half the speed), 0 against 0 not at all.
+    auto bounce = [](float ground, float ball) {
+        PhysicsScene s;
+        s.Ground().GetComponent<BoxCollider>()->bounciness = ground;
+        SceneObject& o = s.Object("Ball", {0, 2, 0});
+        o.AddComponent<SphereCollider>().bounciness = ball;
+        s.Body(o);
+        float highest = 0;
+        bool landed = false;
+        for (int i = 0; i < 150; ++i) {
+            s.Step();
+            const float vy = o.GetComponent<PhysicsBody>()->velocity.y;
+            if (vy > 0.1f) landed = true;
+            if (landed) highest = std::max(highest, o.Position().y - 0.5f);
+        }
+        return highest;
+    };
+    EXPECT_GT(bounce(1, 1), 1.2f);
+    EXPECT_NEAR(bounce(1, 0), 1.5f * 0.25f, 0.12f);
+    EXPECT_LT(bounce(0, 0), 0.05f);
+}
+
 TEST(PhysicsBody, ABodyAddedAtRunTimeHasTheDefaultsAndFalls) {
     PhysicsScene s;
     SceneObject& crate = s.Object("Crate", {0, 5, 0});
