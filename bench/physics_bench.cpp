@@ -3,7 +3,10 @@
 // N bodies (10, 50, 200) fall in layers onto a static slab, collide and settle; every fifth is
 // a compound of ten small boxes, the rest single unit boxes. One iteration is 100 fixed steps of
 // 0.02 s (2 s: falling, landing, coming to rest) from a fresh world, timed as the stepping
-// thread's CPU time; building the world is not timed. Three worlds step them:
+// thread's CPU time; building the world is not timed. A heap of boxes is chaotic: a change in
+// the last bit of one pose changes how many contacts the solver meets by a few percent, so the
+// iterations cycle through eight layouts a little turned from each other, the same for every
+// world, and the time is their mean. Three worlds step them:
 //   Ours              the engine: scene objects, components, PhysicsWorld (poses pushed and
 //                     pulled, contact tracking, materials per collider, one compound per body).
 //   BareSameShapes    btDiscreteDynamicsWorld with the same shapes (a btCompoundShape per body),
@@ -44,15 +47,19 @@ struct BodySpec {
     float mass;
 };
 
-// Layers of 5 x 5, 2.5 m apart, each layer 1.6 m above the one below, a little turned.
-std::vector<BodySpec> Layout(int n) {
+constexpr int kLayouts = 8;
+
+// Layers of 5 x 5, 2.5 m apart, each layer 1.6 m above the one below, a little turned; the
+// layouts differ by a fraction of a degree.
+std::vector<BodySpec> Layout(int n, int layout) {
     std::vector<BodySpec> specs;
     for (int i = 0; i < n; ++i) {
         const int layer = i / 25, cell = i % 25;
         BodySpec s;
         s.position = {static_cast<float>(cell % 5) * 2.5f - 5, 1.5f + 1.6f * static_cast<float>(layer),
                       static_cast<float>(cell / 5) * 2.5f - 5};
-        s.rotation = gb::QuatFromEuler({static_cast<float>(i * 7 % 20), static_cast<float>(i * 37 % 360), 0});
+        const float tilt = static_cast<float>(i * 7 % 20) + 0.3f * static_cast<float>(layout);
+        s.rotation = gb::QuatFromEuler({tilt, static_cast<float>(i * 37 % 360), 0});
         s.compound = i % kCompoundEvery == 0;
         s.mass = s.compound ? 4 : 1;
         specs.push_back(s);
@@ -71,7 +78,7 @@ struct OurWorld {
     gb::GameTime time;
     std::unique_ptr<gb::Scene> scene;
 
-    explicit OurWorld(int n) {
+    OurWorld(int n, int layout) {
         gb::Services services;
         services.log = &log;
         services.time = &time;
@@ -80,7 +87,7 @@ struct OurWorld {
         gb::SceneObject& ground = scene->CreateObject("Ground");
         ground.SetPosition({0, -0.5f, 0});
         ground.AddComponent<gb::BoxCollider>().size = {200, 1, 200};
-        for (const BodySpec& s : Layout(n)) {
+        for (const BodySpec& s : Layout(n, layout)) {
             gb::SceneObject& o = scene->CreateObject("Body");
             o.SetPositionAndRotation(s.position, s.rotation);
             if (s.compound) {
@@ -114,13 +121,13 @@ struct BareWorld {
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
 
-    BareWorld(int n, bool primitiveBoxes) {
+    BareWorld(int n, int layout, bool primitiveBoxes) {
         world.setGravity(btVector3(0, -9.81f, 0));
         // Bullet multiplies the two frictions; this gives the engine's 0.6 for each pair.
         const float friction = std::sqrt(kFriction);
         auto ground = std::make_unique<btBoxShape>(btVector3(100, 0.5f, 100));
         Add(std::move(ground), 0, btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)), friction);
-        for (const BodySpec& s : Layout(n)) {
+        for (const BodySpec& s : Layout(n, layout)) {
             const btTransform pose(btQuaternion(s.rotation.x, s.rotation.y, s.rotation.z, s.rotation.w),
                                    btVector3(s.position.x, s.position.y, s.position.z));
             if (s.compound || !primitiveBoxes) {
@@ -180,8 +187,9 @@ template <class World, class... Args>
 void Run(benchmark::State& state, Args... args) {
     const int n = static_cast<int>(state.range(0));
     long long allocations = 0;
+    int layout = 0;
     for (auto _ : state) {
-        World w(n, args...);
+        World w(n, layout++ % kLayouts, args...);
         const long long allocationsBefore = gb::bench::Allocations();
         const double start = ThreadSeconds();
         for (int i = 0; i < kStepsPerIteration; ++i) w.Step();

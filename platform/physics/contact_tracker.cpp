@@ -52,16 +52,18 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const NearTest& stillNear
         // Bullet makes one manifold per pair of plain objects and per pair of compound children,
         // so every point of a manifold names the same two colliders: the first point says which.
         const btManifoldPoint& first = manifold->getContactPoint(0);
-        const ColliderRecord* r0 = ColliderOf(manifold->getBody0(), first.m_index0);
-        const ColliderRecord* r1 = ColliderOf(manifold->getBody1(), first.m_index1);
-        if (!r0 || !r1 || r0 == r1) continue;
-        const uint64_t key = r0->id < r1->id ? KeyOf(r0->id, r1->id) : KeyOf(r1->id, r0->id);
+        const uint32_t id0 = ColliderIdOf(manifold->getBody0(), first.m_index0);
+        const uint32_t id1 = ColliderIdOf(manifold->getBody1(), first.m_index1);
+        if (id0 == 0 || id1 == 0 || id0 == id1) continue;
+        const uint64_t key = id0 < id1 ? KeyOf(id0, id1) : KeyOf(id1, id0);
         const size_t at = FindTouch(key);
         if (at < m_touching.size()) {
             // Any point's distance bounds the pair's; the rules were checked when it began.
             m_seen[at] = std::min(m_seen[at], first.getDistance());
             continue;
         }
+        const ColliderRecord* r0 = ColliderOf(manifold->getBody0(), first.m_index0);
+        const ColliderRecord* r1 = ColliderOf(manifold->getBody1(), first.m_index1);
         if (!Reports(*r0, *r1)) continue;
         int deepest = 0;
         for (int p = 1; p < points; ++p) {

@@ -10,6 +10,12 @@
 // dynamic bodies write their poses back into their objects, then the contact-begin and
 // trigger-enter callbacks of the step are delivered, in a stable order.
 //
+// Contacts and triggers: a pair of colliders begins touching at most once until it has been
+// apart (beyond Bullet's contact-breaking distance, about a centimetre). Contacts need a body
+// that is not kinematic on one side, triggers a body of any kind; colliders of one body never
+// report each other, nor do the bodies of one assembly (a body and the bodies nested below it,
+// such as a vehicle and the kinematic parts riding on it), which also never collide.
+//
 // Queries see the scene as it is at the call: the same changes are applied first.
 // One thread; the same scene, seed and input give the same positions bit for bit.
 #include <memory>

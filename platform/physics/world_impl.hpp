@@ -96,6 +96,7 @@ struct BodyRecord {
     btTransform comFromOwner = btTransform::getIdentity();
     btVector3 inertiaPerMass{1, 1, 1};
     std::vector<ColliderRecord*> children;  // compound children, by id; compound child i is children[i]
+    std::vector<uint32_t> childIds;         // their ids, as of the last compound rebuild
     // The owner object's world pose as the world last wrote or read it; a different pose means
     // code has moved the object.
     Vec3 ownerPosition{0, 0, 0};
@@ -134,6 +135,8 @@ struct PendingEvent {
 // The collider a contact or query names: the compound child `index` of a body, or the collider
 // of its own object.
 ColliderRecord* ColliderOf(const btCollisionObject* object, int index);
+// The same collider's id, without reaching its record (0 for none).
+uint32_t ColliderIdOf(const btCollisionObject* object, int index);
 
 // The engine's rules on which pairs report contacts or triggers at all: two colliders of one
 // assembly never do; a trigger pair needs a body (of any kind) on one side; a contact needs a
@@ -220,6 +223,7 @@ private:
     ContactTracker m_tracker;
     std::vector<ContactBegin> m_begins;  // reused from step to step
     std::vector<PendingEvent> m_events;  // the same
+    std::vector<btScalar> m_weights;     // the same, for Recentre
 };
 
 }  // namespace gb::physics_detail

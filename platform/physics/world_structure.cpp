@@ -30,8 +30,10 @@ std::unique_ptr<btCollisionShape> MakeShape(const ColliderGeometry& g, Vec3 scal
             if (thinnest < 2 * kBoxMargin) box->setMargin(std::max(0.0f, thinnest * 0.5f));
             return box;
         }
-        case ShapeKind::Sphere:
-            return std::make_unique<btSphereShape>(std::fabs(g.radius) * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)}));
+        case ShapeKind::Sphere: {
+            const float largest = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+            return std::make_unique<btSphereShape>(std::fabs(g.radius) * largest);
+        }
         case ShapeKind::Capsule: {
             const int axis = std::clamp(g.axis, 0, 2);
             const float across = MaxAbs(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
@@ -70,6 +72,14 @@ float VolumeOf(const btCollisionShape& shape) {
     }
 }
 
+// The assembly of a body's rigid body, or of a trigger riding on a body; 0 for anything else.
+uint32_t AssemblyOf(const btCollisionObject* object) {
+    if (object->getUserIndex() == kUserBody) return static_cast<const BodyRecord*>(object->getUserPointer())->assembly;
+    if (object->getUserIndex() != kUserCollider) return 0;
+    const auto* rec = static_cast<const ColliderRecord*>(object->getUserPointer());
+    return rec->body ? rec->body->assembly : 0;
+}
+
 int DepthOf(const SceneObject& object) {
     int depth = 0;
     for (const SceneObject* p = object.Parent(); p; p = p->Parent()) ++depth;
@@ -80,6 +90,13 @@ int DepthOf(const SceneObject& object) {
 
 btTransform ColliderRecord::Local() const { return ToBt(position, rotation); }
 
+uint32_t ColliderIdOf(const btCollisionObject* object, int index) {
+    if (object->getUserIndex() == kUserCollider) return static_cast<const ColliderRecord*>(object->getUserPointer())->id;
+    if (object->getUserIndex() != kUserBody) return 0;
+    const auto& ids = static_cast<const BodyRecord*>(object->getUserPointer())->childIds;
+    return index >= 0 && static_cast<size_t>(index) < ids.size() ? ids[static_cast<size_t>(index)] : 0;
+}
+
 ColliderRecord* ColliderOf(const btCollisionObject* object, int index) {
     if (!object) return nullptr;
     if (object->getUserIndex() == kUserCollider) return static_cast<ColliderRecord*>(object->getUserPointer());
@@ -88,13 +105,6 @@ ColliderRecord* ColliderOf(const btCollisionObject* object, int index) {
     const auto* b = static_cast<const BodyRecord*>(object->getUserPointer());
     if (index < 0 || static_cast<size_t>(index) >= b->children.size()) return nullptr;
     return b->children[static_cast<size_t>(index)];
-}
-
-uint32_t AssemblyOf(const btCollisionObject* object) {
-    if (object->getUserIndex() == kUserBody) return static_cast<const BodyRecord*>(object->getUserPointer())->assembly;
-    if (object->getUserIndex() != kUserCollider) return 0;
-    const auto* rec = static_cast<const ColliderRecord*>(object->getUserPointer());
-    return rec->body ? rec->body->assembly : 0;
 }
 
 bool Reports(const ColliderRecord& a, const ColliderRecord& b) {
@@ -270,10 +280,12 @@ void WorldImpl::BuildShape(ColliderRecord& rec) {
 // A placed collider changed size or scale: its shape is made anew where it sits.
 void WorldImpl::Reshape(ColliderRecord& rec) {
     if (rec.placement == Placement::Compound) {
+        if (rec.body->inWorld) ActivatePartners(*rec.body->rb);
         rec.body->compound->removeChildShape(rec.shape.get());
         BuildShape(rec);
         rec.body->membershipDirty = true;
     } else if (rec.placement == Placement::Own) {
+        ActivatePartners(*rec.object);
         m_world->removeCollisionObject(rec.object.get());
         BuildShape(rec);
         MakeOwnObject(rec);
@@ -374,7 +386,11 @@ void WorldImpl::Recentre(BodyRecord& b) {
     const btVector3 oldCom = b.rb->getCenterOfMassPosition();
     if (b.membershipDirty) {
         while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
-        for (ColliderRecord* c : b.children) compound.addChildShape(c->Local(), c->shape.get());
+        b.childIds.clear();
+        for (ColliderRecord* c : b.children) {
+            compound.addChildShape(c->Local(), c->shape.get());
+            b.childIds.push_back(c->id);
+        }
         RefreshMaterial(b);
     } else {
         for (int i = 0; i < compound.getNumChildShapes(); ++i)
@@ -384,9 +400,11 @@ void WorldImpl::Recentre(BodyRecord& b) {
     if (b.children.empty()) {
         b.inertiaPerMass = btVector3(1, 1, 1) / 6;  // a unit cube's
     } else {
-        std::vector<btScalar> weights(b.children.size());
+        std::vector<btScalar>& weights = m_weights;
+        weights.resize(b.children.size());
         float total = 0;
-        for (size_t i = 0; i < weights.size(); ++i) total += weights[i] = std::max(VolumeOf(*b.children[i]->shape), 1e-12f);
+        for (size_t i = 0; i < weights.size(); ++i)
+            total += weights[i] = std::max(VolumeOf(*b.children[i]->shape), 1e-12f);
         for (auto& w : weights) w /= total;
         compound.calculatePrincipalAxisTransform(weights.data(), principal, b.inertiaPerMass);
         const btTransform toCom = principal.inverse();
@@ -400,7 +418,8 @@ void WorldImpl::Recentre(BodyRecord& b) {
     b.rb->setInterpolationWorldTransform(world);
     if (b.inWorld) {
         if (b.Dynamic()) {
-            const btVector3 v = b.rb->getLinearVelocity() + b.rb->getAngularVelocity().cross(world.getOrigin() - oldCom);
+            const btVector3 v = (b.rb->getLinearVelocity() + b.rb->getAngularVelocity().cross(world.getOrigin() - oldCom)) *
+                                b.rb->getLinearFactor();
             b.rb->setLinearVelocity(v);
             b.body->velocity = b.syncedVelocity = ToGlm(v);
             const float mass = EffectiveMass(b.applied);

@@ -21,7 +21,8 @@ void WorldImpl::PollFlags() {
     }
     for (const auto& b : m_bodies) {
         const PhysicsBody* body = b->body;
-        if (!body || body->IsActiveAndEnabled() != b->inWorld || (b->inWorld && body->isKinematic != b->applied.kinematic)) {
+        if (!body || body->IsActiveAndEnabled() != b->inWorld ||
+            (b->inWorld && body->isKinematic != b->applied.kinematic)) {
             m_structureDirty = true;
             return;
         }
@@ -70,7 +71,8 @@ int WorldImpl::PollPose(ColliderRecord& rec, const SceneObject* owner, Vec3 owne
     if (layer != rec.layer) {
         rec.layer = layer;
         if (rec.object) rec.object->getBroadphaseHandle()->m_collisionFilterGroup = static_cast<int>(rec.LayerBit());
-        else if (rec.body && rec.body->inWorld) rec.body->rb->getBroadphaseHandle()->m_collisionFilterGroup = GroupOf(*rec.body);
+        else if (rec.body && rec.body->inWorld)
+            rec.body->rb->getBroadphaseHandle()->m_collisionFilterGroup = GroupOf(*rec.body);
     }
     return change;
 }
@@ -132,6 +134,8 @@ void WorldImpl::PushOwnObject(ColliderRecord& rec, bool forQuery) {
         o.setWorldTransform(ToBt(rec.body->ownerPosition, rec.body->ownerRotation) * rec.Local());
         if (forQuery) m_world->updateSingleAabb(&o);
     } else if (change & kMoved) {
+        // A static collider moved by code: what slept on it wakes to find it gone.
+        ActivatePartners(o);
         o.setWorldTransform(rec.Local());
         o.setInterpolationWorldTransform(rec.Local());
         m_world->updateSingleAabb(&o);
@@ -190,7 +194,12 @@ void WorldImpl::Pull() {
 }
 
 void WorldImpl::Step(float stepSeconds) {
-    m_stepSeconds = stepSeconds;
+    if (stepSeconds != m_stepSeconds) {
+        // Damping is calibrated for the step.
+        m_stepSeconds = stepSeconds;
+        for (auto& b : m_bodies)
+            if (b->rb) b->rb->setDamping(DampingFor(b->applied.drag), DampingFor(b->applied.angularDrag));
+    }
     Sync(false);
     for (auto& b : m_bodies) ApplyPending(*b, stepSeconds);
     for (BodyRecord* b : m_pullOrder)

@@ -62,8 +62,8 @@ uint64_t RunScenario() {
         const float side = v == 0 ? -1.0f : 1.0f;
         SceneObject& holder = s.Object(v == 0 ? "Player" : "Enemy", {side * 6, 0.6f, 0});
         for (int k = 0; k < 6; ++k) {
-            SceneObject& section = s.Object("Section" + std::to_string(k),
-                                            holder.Position() + Vec3(static_cast<float>(k % 3), static_cast<float>(k / 3), 0), &holder);
+            const Vec3 at = holder.Position() + Vec3(static_cast<float>(k % 3), static_cast<float>(k / 3), 0);
+            SceneObject& section = s.Object("Section" + std::to_string(k), at, &holder);
             s.Box(section);
             section.AddComponent<EventLog>();
         }
