@@ -3,16 +3,16 @@
 // N bodies (10, 50, 200) fall in layers onto a static slab, collide and settle; every fifth is
 // a compound of ten small boxes, the rest single unit boxes. One iteration is 100 fixed steps of
 // 0.02 s (2 s: falling, landing, coming to rest) from a fresh world, timed as the stepping
-// thread's CPU time; building the world is not timed. A heap of boxes is chaotic: a change in
-// the last bit of one pose changes how many contacts the solver meets by a few percent, so the
-// iterations cycle through eight layouts a little turned from each other, the same for every
-// world, and the time is their mean. Three worlds step them:
+// thread's CPU time; building the world is not timed. Three worlds step them:
 //   Ours              the engine: scene objects, components, PhysicsWorld (poses pushed and
 //                     pulled, contact tracking, materials per collider, one compound per body).
-//   BareSameShapes    btDiscreteDynamicsWorld with the same shapes (a btCompoundShape per body),
-//                     masses, inertia and friction, nothing read back.
-//   BarePrimitive     the same, with a plain btBoxShape for the single boxes, as code written
-//                     straight against Bullet would have them.
+//   BareSameShapes    btDiscreteDynamicsWorld with the same bodies built the same way, to the
+//                     last bit, and the engine's one non-default world setting (bounds refreshed
+//                     for awake objects only), nothing read back. It takes bit-identical steps:
+//                     a heap of boxes is chaotic, and any other difference changes how many
+//                     contacts the solver meets by several percent either way.
+//   BarePrimitive     the same with a plain btBoxShape for each single box, as code written
+//                     straight against Bullet would have it (its heap falls differently).
 // Ours / BareSameShapes is what the engine layer costs; BareSameShapes / BarePrimitive is the
 // cost of the one-compound-per-body rule.
 #include <benchmark/benchmark.h>
@@ -47,19 +47,15 @@ struct BodySpec {
     float mass;
 };
 
-constexpr int kLayouts = 8;
-
-// Layers of 5 x 5, 2.5 m apart, each layer 1.6 m above the one below, a little turned; the
-// layouts differ by a fraction of a degree.
-std::vector<BodySpec> Layout(int n, int layout) {
+// Layers of 5 x 5, 2.5 m apart, each layer 1.6 m above the one below, a little turned.
+std::vector<BodySpec> Layout(int n) {
     std::vector<BodySpec> specs;
     for (int i = 0; i < n; ++i) {
         const int layer = i / 25, cell = i % 25;
         BodySpec s;
         s.position = {static_cast<float>(cell % 5) * 2.5f - 5, 1.5f + 1.6f * static_cast<float>(layer),
                       static_cast<float>(cell / 5) * 2.5f - 5};
-        const float tilt = static_cast<float>(i * 7 % 20) + 0.3f * static_cast<float>(layout);
-        s.rotation = gb::QuatFromEuler({tilt, static_cast<float>(i * 37 % 360), 0});
+        s.rotation = gb::QuatFromEuler({static_cast<float>(i * 7 % 20), static_cast<float>(i * 37 % 360), 0});
         s.compound = i % kCompoundEvery == 0;
         s.mass = s.compound ? 4 : 1;
         specs.push_back(s);
@@ -78,7 +74,7 @@ struct OurWorld {
     gb::GameTime time;
     std::unique_ptr<gb::Scene> scene;
 
-    OurWorld(int n, int layout) {
+    explicit OurWorld(int n) {
         gb::Services services;
         services.log = &log;
         services.time = &time;
@@ -87,7 +83,7 @@ struct OurWorld {
         gb::SceneObject& ground = scene->CreateObject("Ground");
         ground.SetPosition({0, -0.5f, 0});
         ground.AddComponent<gb::BoxCollider>().size = {200, 1, 200};
-        for (const BodySpec& s : Layout(n, layout)) {
+        for (const BodySpec& s : Layout(n)) {
             gb::SceneObject& o = scene->CreateObject("Body");
             o.SetPositionAndRotation(s.position, s.rotation);
             if (s.compound) {
@@ -119,58 +115,73 @@ struct BareWorld {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> statics;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
+    // Bullet multiplies the two frictions; this gives the engine's 0.6 for each pair.
+    const float friction = std::sqrt(kFriction);
 
-    BareWorld(int n, int layout, bool primitiveBoxes) {
+    // The bodies as the engine makes them, to the last bit: the same poses, compounds on their
+    // principal axes with volume weights, masses and frictions, added in the same order. Only
+    // then do the two worlds take the same steps, and the difference is the engine's cost.
+    BareWorld(int n, bool primitiveBoxes) {
         world.setGravity(btVector3(0, -9.81f, 0));
-        // Bullet multiplies the two frictions; this gives the engine's 0.6 for each pair.
-        const float friction = std::sqrt(kFriction);
-        auto ground = std::make_unique<btBoxShape>(btVector3(100, 0.5f, 100));
-        Add(std::move(ground), 0, btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)), friction);
-        for (const BodySpec& s : Layout(n, layout)) {
-            const btTransform pose(btQuaternion(s.rotation.x, s.rotation.y, s.rotation.z, s.rotation.w),
-                                   btVector3(s.position.x, s.position.y, s.position.z));
-            if (s.compound || !primitiveBoxes) {
-                auto compound = std::make_unique<btCompoundShape>(true);
-                const int children = s.compound ? 10 : 1;
-                for (int k = 0; k < children; ++k) {
-                    const Vec3 at = s.compound ? ChildOffset(k) : Vec3(0);
-                    const float half = s.compound ? kChildSize / 2 : 0.5f;
-                    shapes.push_back(std::make_unique<btBoxShape>(btVector3(half, half, half)));
-                    compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)),
-                                            shapes.back().get());
-                }
-                Add(std::move(compound), s.mass, pose, friction);
-            } else {
-                Add(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)), s.mass, pose, friction);
+        world.setForceUpdateAllAabbs(false);
+        shapes.push_back(std::make_unique<btBoxShape>(btVector3(100, 0.5f, 100)));
+        statics.push_back(std::make_unique<btCollisionObject>());
+        btCollisionObject& ground = *statics.back();
+        ground.setCollisionShape(shapes.back().get());
+        ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+        ground.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        ground.setFriction(friction);
+        world.addCollisionObject(&ground);
+        ground.forceActivationState(ISLAND_SLEEPING);
+        for (const BodySpec& s : Layout(n)) {
+            const gb::Quat q = glm::normalize(s.rotation);  // as SceneObject::SetRotation keeps it
+            const btTransform pose(btQuaternion(q.x, q.y, q.z, q.w), btVector3(s.position.x, s.position.y, s.position.z));
+            if (!s.compound && primitiveBoxes) {
+                shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)));
+                btVector3 inertia;
+                shapes.back()->calculateLocalInertia(s.mass, inertia);
+                AddBody(*shapes.back(), s.mass, inertia, pose);
+                continue;
             }
+            auto compound = std::make_unique<btCompoundShape>(true);
+            const int children = s.compound ? 10 : 1;
+            std::vector<btScalar> weights;
+            float total = 0;
+            for (int k = 0; k < children; ++k) {
+                const Vec3 at = s.compound ? ChildOffset(k) : Vec3(0);
+                const float half = s.compound ? kChildSize / 2 : 0.5f;
+                auto box = std::make_unique<btBoxShape>(btVector3(half, half, half));
+                const btVector3 h = box->getHalfExtentsWithMargin();
+                compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)), box.get());
+                shapes.push_back(std::move(box));
+                total += weights.emplace_back(8 * h.x() * h.y() * h.z());
+            }
+            for (auto& w : weights) w /= total;
+            btTransform principal;
+            btVector3 inertia;
+            compound->calculatePrincipalAxisTransform(weights.data(), principal, inertia);
+            const btTransform toCom = principal.inverse();
+            for (int k = 0; k < children; ++k)
+                compound->updateChildTransform(k, toCom * compound->getChildTransform(k), false);
+            compound->recalculateLocalAabb();
+            AddBody(*compound, s.mass, inertia * s.mass, pose * principal);
+            shapes.push_back(std::move(compound));
         }
     }
 
-    void Add(std::unique_ptr<btCollisionShape> shape, float mass, const btTransform& pose, float friction) {
-        btVector3 inertia(0, 0, 0);
-        if (mass > 0) {
-            if (shape->isCompound()) {
-                // Principal axes, as the engine computes them (the layout is symmetric: identity).
-                auto* compound = static_cast<btCompoundShape*>(shape.get());
-                std::vector<btScalar> masses(static_cast<size_t>(compound->getNumChildShapes()),
-                                             mass / static_cast<float>(compound->getNumChildShapes()));
-                btTransform principal;
-                compound->calculatePrincipalAxisTransform(masses.data(), principal, inertia);
-            } else {
-                shape->calculateLocalInertia(mass, inertia);
-            }
-        }
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape.get(), inertia);
+    void AddBody(btCollisionShape& shape, float mass, const btVector3& inertia, const btTransform& pose) {
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &shape, inertia);
         info.m_startWorldTransform = pose;
         info.m_friction = friction;
         bodies.push_back(std::make_unique<btRigidBody>(info));
         world.addRigidBody(bodies.back().get());
-        shapes.push_back(std::move(shape));
     }
 
     ~BareWorld() {
         for (auto& b : bodies) world.removeRigidBody(b.get());
+        for (auto& o : statics) world.removeCollisionObject(o.get());
     }
 
     void Step() { world.stepSimulation(kStep, 0); }
@@ -187,9 +198,8 @@ template <class World, class... Args>
 void Run(benchmark::State& state, Args... args) {
     const int n = static_cast<int>(state.range(0));
     long long allocations = 0;
-    int layout = 0;
     for (auto _ : state) {
-        World w(n, layout++ % kLayouts, args...);
+        World w(n, args...);
         const long long allocationsBefore = gb::bench::Allocations();
         const double start = ThreadSeconds();
         for (int i = 0; i < kStepsPerIteration; ++i) w.Step();

@@ -28,15 +28,15 @@ ContactBegin ContactTracker::BeginOf(btDispatcher& dispatcher, const Entry& e) {
 // A binary search without branches on the comparisons (one per manifold and step: the
 // mispredicted branches of std::lower_bound cost more than the search itself).
 size_t ContactTracker::FindTouch(uint64_t key) const {
-    size_t n = m_touching.size();
+    size_t n = m_keys.size();
     if (n == 0) return 0;
-    const Touch* base = m_touching.data();
+    const uint64_t* base = m_keys.data();
     while (n > 1) {
         const size_t half = n / 2;
-        base = base[half].key <= key ? base + half : base;
+        base = base[half] <= key ? base + half : base;
         n -= half;
     }
-    return base->key == key ? static_cast<size_t>(base - m_touching.data()) : m_touching.size();
+    return *base == key ? static_cast<size_t>(base - m_keys.data()) : m_keys.size();
 }
 
 void ContactTracker::Collect(btDispatcher& dispatcher, const NearTest& stillNear, std::vector<ContactBegin>& begins) {
@@ -101,12 +101,15 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const NearTest& stillNear
     }
     for (; fresh < m_fresh.size(); ++fresh) begin(m_fresh[fresh]);
     m_touching.swap(m_nextTouching);
+    m_keys.clear();
+    for (const Touch& t : m_touching) m_keys.push_back(t.key);
 }
 
 void ContactTracker::Forget(uint32_t colliderId) {
     std::erase_if(m_touching, [colliderId](const Touch& t) {
         return FirstOf(t.key) == colliderId || SecondOf(t.key) == colliderId;
     });
+    std::erase_if(m_keys, [colliderId](uint64_t key) { return FirstOf(key) == colliderId || SecondOf(key) == colliderId; });
 }
 
 }  // namespace gb::physics_detail

@@ -75,6 +75,7 @@ private:
     size_t FindTouch(uint64_t key) const;  // its index in m_touching, or the size
     // Buffers reused from step to step.
     std::vector<Touch> m_touching, m_nextTouching;  // sorted by key
+    std::vector<uint64_t> m_keys;                   // m_touching's keys, dense for the search
     std::vector<float> m_seen;                      // by m_touching's index
     std::vector<Entry> m_fresh;                     // pairs that begin this step
 };
