@@ -38,6 +38,7 @@ struct ForceCase {
     float mass;
     Vec3 expected;  // velocity after one step, from rest, without gravity
 };
+void PrintTo(const ForceCase& c, std::ostream* os) { *os << c.name; }
 
 class LinearForce : public ::testing::TestWithParam<ForceCase> {};
 
@@ -210,6 +211,7 @@ struct MaterialCase {
     float groundFriction, boxFriction;
     float expected;  // the friction of the pair: the average
 };
+void PrintTo(const MaterialCase& c, std::ostream* os) { *os << c.name; }
 
 class Friction : public ::testing::TestWithParam<MaterialCase> {};
 

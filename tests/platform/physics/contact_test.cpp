@@ -15,6 +15,7 @@ struct DropCase {
     int pairs;   // collider pairs that touch the ground at rest
     Vec3 push;   // velocity given on landing: resting or sliding
 };
+void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
 
 void AddBox(PhysicsScene& s, SceneObject& o) { s.Box(o); }
 void AddSphere(PhysicsScene&, SceneObject& o) { o.AddComponent<SphereCollider>().radius = 0.5f; }
@@ -26,7 +27,8 @@ void AddLyingCapsule(PhysicsScene&, SceneObject& o) {
 }
 void AddCompound(PhysicsScene& s, SceneObject& o) {
     for (int i = 0; i < 3; ++i) {
-        SceneObject& section = s.Object("Section" + std::to_string(i), o.Position() + Vec3(static_cast<float>(i), 0, 0), &o);
+        const Vec3 at = o.Position() + Vec3(static_cast<float>(i), 0, 0);
+        SceneObject& section = s.Object("Section" + std::to_string(i), at, &o);
         s.Box(section);
         section.AddComponent<ContactProbe>();
     }
@@ -105,6 +107,38 @@ TEST(ContactBegin, GoesToBothSidesWithTheOtherSideNamed) {
         ExpectNear(seen.normal, {0, -1, 0}, 1e-3f);
         EXPECT_EQ(rootProbe.collisions[static_cast<size_t>(i)].thisCollider.Get(), sectionBox);
     }
+}
+
+TEST(ContactBegin, DoesNotFireAgainWhenTheCompoundChangesUnderAContact) {
+    // Bullet rebuilds a compound's manifolds when a child goes; the pairs still touching must not
+    // begin again, neither when a neighbour section is switched off nor when a touching section
+    // is cut loose with a body of its own.
+    PhysicsScene s;
+    auto& groundProbe = s.Ground().AddComponent<ContactProbe>();
+    SceneObject& root = s.Object("Vehicle", {0, 0.5f, 0});
+    AddCompound(s, root);
+    s.Body(root, 3);
+    s.Step(30);
+    ASSERT_EQ(groundProbe.collisions.size(), 3u);
+    root.Child(0)->GetComponent<BoxCollider>()->SetEnabled(false);
+    s.Step(10);
+    EXPECT_EQ(groundProbe.collisions.size(), 3u);
+    SceneObject& cut = *root.Child(2);
+    cut.SetParent(nullptr);
+    cut.AddComponent<PhysicsBody>();
+    s.Step(30);
+    EXPECT_EQ(groundProbe.collisions.size(), 3u);
+    // The cut section now touches its old neighbour, a body of another assembly, for the first
+    // time; the ground it had touched all along.
+    const auto& heard = cut.GetComponent<ContactProbe>()->collisions;
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].object.Get(), s.scene->Find("Ground"));
+    EXPECT_EQ(heard[1].collider.Get(), root.Child(1)->GetComponent<BoxCollider>());
+    EXPECT_EQ(heard[1].object.Get(), &root);
+    // Switched back on, the first section touches anew.
+    root.Child(0)->GetComponent<BoxCollider>()->SetEnabled(true);
+    s.Step(5);
+    EXPECT_EQ(groundProbe.collisions.size(), 4u);
 }
 
 TEST(ContactBegin, NeedsABodyThatIsNotKinematic) {

@@ -93,6 +93,7 @@ struct BadField {
     const char* component;  // one component's JSON, on the only object
     const char* error;      // the message expected, after "level.json: "
 };
+void PrintTo(const BadField& c, std::ostream* os) { *os << c.name; }
 
 class PhysicsFieldErrors : public ::testing::TestWithParam<BadField> {};
 
