@@ -39,7 +39,7 @@ struct ContactBegin {
 
 class ContactTracker {
 public:
-    // For a touching pair (by ids) that has no contact points this step, given an upper bound of
+    // For a touching pair that has no contact points this step, given an upper bound of
     // their distance after the previous step (infinite when unknown): an upper bound after this
     // one (infinite when it cannot be had without measuring and `mayMeasure` is false), or a
     // negative value when they are no longer within the contact-breaking distance.
@@ -52,7 +52,7 @@ public:
     void Forget(uint32_t colliderId);
 
 private:
-    // A pair with points in this step: its deepest point so far, by manifold and point index.
+    // A pair that begins touching in this step: its deepest point, by manifold and point index.
     struct Entry {
         uint64_t key;
         float distance;
