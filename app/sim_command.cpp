@@ -8,7 +8,7 @@
 
 #include "app/sim_options.hpp"
 #include "platform/data/scene_dump.hpp"
-#include "platform/scene/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/services/data_dir.hpp"
 #include "platform/services/input_script.hpp"
 

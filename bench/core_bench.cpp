@@ -11,9 +11,9 @@
 #include <new>
 #include <vector>
 
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/data/level_data.hpp"
-#include "platform/scene/engine.hpp"
+#include "platform/engine/engine.hpp"
 
 
 

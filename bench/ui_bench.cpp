@@ -11,7 +11,7 @@
 #include <new>
 
 #include "platform/render/camera.hpp"
-#include "platform/scene/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/fade_group.hpp"
 #include "platform/ui/pointer_event.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "editor/inventory_item_management.hpp"
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/math/rounding.hpp"
 #include "platform/ui/text_label.hpp"
 

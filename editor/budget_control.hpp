@@ -4,7 +4,7 @@
 // the good colour while it stays within the budget and in the bad one beyond it. It only informs:
 // nothing refuses a part or the fight when the spend is over.
 #include "editor/inventory_preset.hpp"
-#include "platform/data/level_refs.hpp"
+#include "platform/scene/level_refs.hpp"
 #include "platform/math/math_types.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/ref.hpp"

@@ -4,7 +4,7 @@
 
 #include "editor/budget_control.hpp"
 #include "editor/inventory_item_management.hpp"
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/services/log.hpp"
 #include "platform/services/random.hpp"
 #include "platform/services/settings_store.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editor/inventory_preset.hpp"
-#include "platform/data/level_refs.hpp"
+#include "platform/scene/level_refs.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/ref.hpp"
 

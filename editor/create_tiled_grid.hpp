@@ -5,8 +5,8 @@
 // "Player", which cannot be dragged. The grid shares its object with the inventory, so tiles and
 // part sprites are siblings in one anchored-position space.
 #include "editor/item.hpp"
-#include "platform/data/field_codec.hpp"
-#include "platform/data/level_refs.hpp"
+#include "platform/scene/field_codec.hpp"
+#include "platform/scene/level_refs.hpp"
 #include "platform/scene/component.hpp"
 
 namespace gb {

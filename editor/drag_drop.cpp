@@ -3,7 +3,7 @@
 #include "editor/inventory_item_management.hpp"
 #include "editor/item_slot.hpp"
 #include "editor/sprite_data.hpp"
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/services/input.hpp"
 #include "platform/services/log.hpp"

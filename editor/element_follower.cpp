@@ -1,6 +1,6 @@
 #include "editor/element_follower.hpp"
 
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/scene/scene.hpp"
 
 namespace gb {

@@ -1,6 +1,6 @@
 #include "editor/hand_control_indicator_control.hpp"
 
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/services/game_time.hpp"
 #include "platform/services/log.hpp"

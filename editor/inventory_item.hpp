@@ -3,7 +3,7 @@
 // array that holds it: a preset's working copy holds its own InventoryItems, whose quantities the
 // inventory changes, while the Item they name stays the shared catalogue record.
 #include "editor/item.hpp"
-#include "platform/data/level_refs.hpp"
+#include "platform/scene/level_refs.hpp"
 
 namespace gb {
 

@@ -9,7 +9,7 @@
 
 #include "editor/inventory_item.hpp"
 #include "editor/item.hpp"
-#include "platform/data/level_refs.hpp"
+#include "platform/scene/level_refs.hpp"
 #include "platform/math/math_types.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/ref.hpp"

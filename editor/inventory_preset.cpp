@@ -1,6 +1,6 @@
 #include "editor/inventory_preset.hpp"
 
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 
 namespace gb {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "editor/inventory_item.hpp"
-#include "platform/data/level_refs.hpp"
+#include "platform/scene/level_refs.hpp"
 #include "platform/math/math_types.hpp"
 
 namespace gb {

@@ -1,7 +1,7 @@
 #pragma once
 // Item: one buildable part of the catalogue, listed in the level data's "items" section and named
 // "item:<id>". Shared, read-only level data: every scene of the run points at the same record.
-#include "platform/data/level_refs.hpp"
+#include "platform/scene/level_refs.hpp"
 
 namespace gb {
 

@@ -3,7 +3,7 @@
 #include "editor/drag_drop.hpp"
 #include "editor/inventory_item_management.hpp"
 #include "editor/sprite_data.hpp"
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/ui/pointer_event.hpp"
 #include "platform/ui/ui_layout.hpp"

@@ -3,7 +3,7 @@
 // part: a part dropped on an occupied slot sends the one lying there back to its stack. The core
 // tile's slot is disabled, so nothing is ever dropped there.
 #include "editor/item.hpp"
-#include "platform/data/level_refs.hpp"
+#include "platform/scene/level_refs.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/ref.hpp"
 

@@ -1,7 +1,7 @@
 #include "editor/sprite_data.hpp"
 
 #include "editor/inventory_item_management.hpp"
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 
 namespace gb {
 

@@ -2,7 +2,7 @@
 // SpriteData: on every part sprite, the part it shows. Whoever creates the sprite sets `item`;
 // the vehicle assembly reads it from every sprite on the grid.
 #include "editor/item.hpp"
-#include "platform/data/level_refs.hpp"
+#include "platform/scene/level_refs.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/ref.hpp"
 

@@ -1,6 +1,6 @@
 #include "flow/canvas_manager.hpp"
 
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/services/game_time.hpp"
 #include "platform/services/log.hpp"

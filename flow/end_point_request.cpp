@@ -1,7 +1,7 @@
 #include "flow/end_point_request.hpp"
 
 #include "flow/level_manager.hpp"
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/services/log.hpp"
 

@@ -1,7 +1,7 @@
 #include "flow/fight_button.hpp"
 
 #include "editor/inventory_item_management.hpp"
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/scene/scene_object.hpp"
 
 namespace gb {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "flow/level_manager.hpp"
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/services/log.hpp"
 #include "platform/ui/ui_image.hpp"

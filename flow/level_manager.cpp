@@ -3,7 +3,7 @@
 #include "flow/canvas_manager.hpp"
 #include "flow/level_bar_tracking.hpp"
 #include "flow/upgrade_class.hpp"
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/math/rounding.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/services/analytics.hpp"

@@ -1,7 +1,7 @@
 #include "flow/upgrade_class.hpp"
 
 #include "flow/level_manager.hpp"
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/services/log.hpp"
 #include "platform/services/settings_store.hpp"
 #include "platform/ui/text_label.hpp"

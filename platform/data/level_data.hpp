@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/level_refs.hpp"
-#include "platform/data/object_template.hpp"
+#include "platform/scene/level_refs.hpp"
+#include "platform/scene/object_template.hpp"
 
 namespace gb {
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/data/level_data.hpp"
 
 namespace gb {

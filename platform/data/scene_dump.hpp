@@ -3,7 +3,7 @@
 // registered field of every component. It is how tests and tools look inside a run.
 #include <cstdint>
 
-#include "platform/data/json.hpp"
+#include "platform/scene/json.hpp"
 
 namespace gb {
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/data/field_codec.hpp"
-
 namespace gb {
 
 namespace {
@@ -16,6 +14,8 @@ float Slope(const CurveKey& a, const CurveKey& b) {
 }
 
 // Gives the keys flagged in `linear` the slopes to their neighbours as tangents.
+}  // namespace
+
 void SetLinearTangents(std::vector<CurveKey>& keys, const std::vector<bool>& linear) {
     for (size_t i = 0; i < keys.size(); ++i) {
         if (!linear[i]) continue;
@@ -25,8 +25,6 @@ void SetLinearTangents(std::vector<CurveKey>& keys, const std::vector<bool>& lin
         keys[i].outTangent = hasNext ? Slope(keys[i], keys[i + 1]) : in;
     }
 }
-
-}  // namespace
 
 Curve Curve::Linear(const std::vector<std::pair<float, float>>& points) {
     std::vector<CurveKey> keys;
@@ -55,44 +53,6 @@ float Curve::Evaluate(float time) const {
     const float h01 = -2 * s3 + 3 * s2;
     const float h11 = s3 - s2;
     return h00 * a.value + h10 * dt * a.outTangent + h01 * b.value + h11 * dt * b.inTangent;
-}
-
-void FieldCodec<Curve, void>::Load(const Json& v, Curve& out, LoadContext& ctx) {
-    if (!v.is_array()) {
-        ctx.Error("expected a curve: an array of keys [time, value] or [time, value, inTangent, outTangent], got " +
-                  codec::Describe(v));
-        return;
-    }
-    std::vector<CurveKey> keys(v.size());
-    std::vector<bool> linear(v.size(), false);
-    bool ok = true;
-    for (size_t i = 0; i < v.size(); ++i) {
-        PathScope at(ctx, i);
-        const Json& key = v[i];
-        const size_t n = key.is_array() && key.size() == 4 ? 4 : 2;
-        float f[4] = {0, 0, 0, 0};
-        if (!codec::ReadFloats(key, f, n, ctx, "a key [time, value] or [time, value, inTangent, outTangent]")) {
-            ok = false;
-            continue;
-        }
-        keys[i] = {f[0], f[1], f[2], f[3]};
-        linear[i] = n == 2;
-        if (i > 0 && ok && keys[i].time < keys[i - 1].time) {
-            ctx.Error("keys go in time order: this key's time " + key[0].dump() + " comes before the previous key's");
-            ok = false;
-        }
-    }
-    if (!ok) return;
-    SetLinearTangents(keys, linear);
-    out = Curve(std::move(keys));
-}
-
-Json FieldCodec<Curve, void>::Dump(const Curve& curve) {
-    Json keys = Json::array();
-    for (const CurveKey& k : curve.Keys())
-        keys.push_back(Json::array({codec::FloatJson(k.time), codec::FloatJson(k.value), codec::FloatJson(k.inTangent),
-                                    codec::FloatJson(k.outTangent)}));
-    return keys;
 }
 
 }  // namespace gb

@@ -4,16 +4,14 @@
 // value. A key written with time and value only gets the slopes to its neighbours as tangents, so
 // a curve made of such keys is the straight lines between them.
 //
-// In level data a curve is an array of keys in time order, each [time, value] or
+// In level data (read by its field codec) a curve is an array of keys in time order, each [time, value] or
 // [time, value, inTangent, outTangent]: "c_SlowDown": [[0, 0], [1, 1]].
 #include <cstddef>
+#include <utility>
 #include <vector>
 
-#include "platform/data/json.hpp"
 
 namespace gb {
-
-class LoadContext;
 
 struct CurveKey {
     float time = 0;
@@ -49,14 +47,8 @@ private:
     std::vector<CurveKey> m_keys;
 };
 
-template <class T, class Enable>
-struct FieldCodec;
-
-template <>
-struct FieldCodec<Curve, void> {
-    static constexpr bool kHasReferences = false;
-    static void Load(const Json& v, Curve& out, LoadContext& ctx);
-    static Json Dump(const Curve& curve);
-};
+// Gives each key marked `linear` the slopes to its neighbours as tangents (one neighbour: that
+// slope on both sides; none: flat). Keys come in time order.
+void SetLinearTangents(std::vector<CurveKey>& keys, const std::vector<bool>& linear);
 
 }  // namespace gb

@@ -1,7 +1,7 @@
 #pragma once
 // The level-data fields every collider class registers: its own shape fields come first, then
 // these, in the order the level data documents them.
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/physics/collider.hpp"
 
 namespace gb::physics_detail {

@@ -1,6 +1,6 @@
 #include "platform/physics/physics_body.hpp"
 
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/physics/bullet_convert.hpp"
 #include "platform/physics/world_impl.hpp"
 #include "platform/scene/scene_object.hpp"

@@ -1,6 +1,6 @@
 #include "platform/render/projection_blender.hpp"
 
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/services/game_time.hpp"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/services/input.hpp"
 #include "platform/services/log.hpp"

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
-#include "platform/data/class_registry.hpp"
-#include "platform/data/object_template.hpp"
-#include "platform/scene/engine.hpp"
+#include "platform/scene/class_registry.hpp"
+#include "platform/scene/object_template.hpp"
 #include "platform/services/game_time.hpp"
 #include "platform/services/log.hpp"
 
@@ -385,11 +384,11 @@ void Scene::RunRender() {
 }
 
 bool Scene::RequestLoad(std::string_view sceneName) {
-    if (!m_services.engine) {
+    if (!m_services.loader) {
         GetLog().Error("LoadScene: \"" + std::string(sceneName) + "\" cannot load: this scene runs without an engine");
         return false;
     }
-    return m_services.engine->RequestSceneLoad(sceneName);
+    return m_services.loader->RequestSceneLoad(sceneName);
 }
 
 // --- Searches ---------------------------------------------------------------------------------

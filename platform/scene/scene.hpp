@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/data/load_context.hpp"
+#include "platform/scene/load_context.hpp"
 #include "platform/routine/routine_scheduler.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/scene_object.hpp"
@@ -17,7 +17,16 @@ namespace gb {
 class ClassInfo;
 struct OperationInfo;
 class ObjectTemplate;
-class Engine;
+
+// Whoever runs scenes (the engine) and can build the active one afresh: a scene asks it for a
+// reload and never sees more of it, so the scene does not depend on what runs it.
+class SceneLoader {
+public:
+    virtual ~SceneLoader() = default;
+    // Asks for the named scene to be loaded afresh at the end of this frame; false (with an error
+    // logged) when it cannot be.
+    virtual bool RequestSceneLoad(std::string_view name) = 0;
+};
 
 // What the engine lends every scene: the services and the clock.
 struct Services {
@@ -27,7 +36,7 @@ struct Services {
     Random* random = nullptr;
     Input* input = nullptr;
     GameTime* time = nullptr;
-    Engine* engine = nullptr;      // for scene reloads; null in scenes run without an engine
+    SceneLoader* loader = nullptr; // for scene reloads; null in scenes run without an engine
     uint64_t* nextUid = nullptr;   // object creation numbers run on across scene loads
 };
 
@@ -198,7 +207,7 @@ T* Scene::System() const {
 
 }  // namespace gb
 
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 
 namespace gb {
 

@@ -1,6 +1,6 @@
 #include "platform/scene/timed_spawner.hpp"
 
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/services/log.hpp"
 #include "platform/services/random.hpp"

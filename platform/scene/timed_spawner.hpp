@@ -2,7 +2,7 @@
 // TimedSpawner: makes instances of a template on a timer, each at the spawner's pose plus a
 // random offset within `spread`, optionally destroying each after `lifetime` seconds. A level
 // author's tool for effects and props; it runs in scaled time.
-#include "platform/data/level_refs.hpp"
+#include "platform/scene/level_refs.hpp"
 #include "platform/math/math_types.hpp"
 #include "platform/scene/component.hpp"
 

@@ -1,6 +1,6 @@
 #include "platform/ui/button.hpp"
 
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/services/log.hpp"
 #include "platform/ui/fade_group.hpp"

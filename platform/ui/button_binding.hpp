@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/data/field_codec.hpp"
+#include "platform/scene/field_codec.hpp"
 #include "platform/scene/ref.hpp"
 
 namespace gb {

@@ -2,7 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/services/input.hpp"
 #include "platform/ui/ui_layout.hpp"

@@ -5,7 +5,7 @@
 // units scaled by its transform, and is seen through its camera (the main camera when none is
 // named). UI components below a canvas are drawn and hit-tested; elsewhere they only keep data.
 // Canvases with a higher sorting order lie on top.
-#include "platform/data/field_codec.hpp"
+#include "platform/scene/field_codec.hpp"
 #include "platform/math/math_types.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/scene/component.hpp"

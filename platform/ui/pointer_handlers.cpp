@@ -1,6 +1,6 @@
 #include "platform/ui/pointer_handlers.hpp"
 
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/ui/pointer_event.hpp"
 

@@ -1,6 +1,6 @@
 #include "platform/ui/text_label.hpp"
 
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 
 namespace gb {
 

@@ -3,7 +3,7 @@
 // unless raycastTarget is set.
 #include <string>
 
-#include "platform/data/field_codec.hpp"
+#include "platform/scene/field_codec.hpp"
 #include "platform/math/math_types.hpp"
 #include "platform/scene/component.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/services/input.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/pointer_handlers.hpp"

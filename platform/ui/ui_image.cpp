@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 
 namespace gb {
 

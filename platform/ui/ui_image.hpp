@@ -1,8 +1,8 @@
 #pragma once
 // UiImage: a picture on a UI rect, tinted by a colour and partly shown by its fill amount. It is a
 // pointer target while raycastTarget is set, whatever its alpha.
-#include "platform/data/field_codec.hpp"
-#include "platform/data/level_refs.hpp"
+#include "platform/scene/field_codec.hpp"
+#include "platform/scene/level_refs.hpp"
 #include "platform/math/math_types.hpp"
 #include "platform/scene/component.hpp"
 

@@ -11,7 +11,7 @@
 #include "flow/level_manager.hpp"
 #include "flow/upgrade_class.hpp"
 #include "platform/data/level_data.hpp"
-#include "platform/scene/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/ui/fade_group.hpp"
 #include "platform/ui/text_label.hpp"
 #include "platform/ui/ui_image.hpp"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/scene/engine.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scene/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/ui/canvas.hpp"
 
 namespace {

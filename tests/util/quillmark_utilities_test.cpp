@@ -13,7 +13,7 @@
 #include "platform/physics/physics_body.hpp"
 #include "platform/physics/sphere_collider.hpp"
 #include "platform/render/camera.hpp"
-#include "platform/scene/engine.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace {
 

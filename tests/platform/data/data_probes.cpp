@@ -1,6 +1,6 @@
 #include "tests/platform/data/data_probes.hpp"
 
-#include "platform/data/object_template.hpp"
+#include "platform/scene/object_template.hpp"
 #include "platform/scene/scene.hpp"
 
 namespace gb {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/math/math_types.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/layer_mask.hpp"

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "platform/data/level_data.hpp"
-#include "platform/data/object_template.hpp"
+#include "platform/scene/object_template.hpp"
 #include "tests/platform/data/level_test_util.hpp"
 #include "tests/support/temp_dir.hpp"
 

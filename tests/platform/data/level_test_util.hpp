@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/data/level_data.hpp"
-#include "platform/scene/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/scene/scene.hpp"
 #include "tests/platform/data/data_probes.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/data/field_codec.hpp"
+#include "platform/scene/field_codec.hpp"
 
 namespace gb {
 namespace {

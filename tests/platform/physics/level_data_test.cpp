@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/data/level_data.hpp"
-#include "platform/scene/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "tests/platform/physics/physics_test_support.hpp"
 
 namespace gb::test::physics {

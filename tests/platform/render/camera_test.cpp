@@ -8,7 +8,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/scene/engine.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace gb {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <ostream>
 
-#include "platform/scene/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "tests/platform/scene/scene_test_support.hpp"
 
 namespace gb::test {

@@ -2,7 +2,7 @@
 // new object that takes the same slot.
 #include <gtest/gtest.h>
 
-#include "platform/scene/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "tests/platform/scene/scene_test_support.hpp"
 
 namespace gb::test {

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/scene/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "tests/platform/scene/scene_test_support.hpp"
 
 namespace gb::test {
@@ -67,7 +67,7 @@ TEST_F(Reload, ReloadAskedInAFrameGivesAFreshSceneInTheNext) {
     old.Invoke("Bump", 0.05f);
     const Ref<SceneObject> oldA = old.Object(), oldPartner = old.partner;
     const Ref<ReloadProbe> oldProbe = old;
-    old.onUpdate = [](ScriptedProbe& self) { self.GetScene().GetServices().engine->RequestSceneLoad("arena"); };
+    old.onUpdate = [](ScriptedProbe& self) { self.GetScene().GetServices().loader->RequestSceneLoad("arena"); };
     RunFrames(1);  // frame 3 asks
 
     EXPECT_FALSE(oldA);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/data/level_data.hpp"
-#include "platform/scene/engine.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace gb::test {
 

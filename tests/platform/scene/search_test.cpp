@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "tests/platform/scene/scene_test_support.hpp"
 
 namespace gb::test {

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/scene/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "tests/platform/scene/scene_test_support.hpp"
 
 namespace gb::test {

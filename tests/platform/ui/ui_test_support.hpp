@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/scene/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/fade_group.hpp"
 #include "platform/ui/pointer_event.hpp"

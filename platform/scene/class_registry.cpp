@@ -1,4 +1,4 @@
-#include "platform/data/class_registry.hpp"
+#include "platform/scene/class_registry.hpp"
 
 #include <cxxabi.h>
 

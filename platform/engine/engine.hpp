@@ -25,13 +25,13 @@ struct EngineOptions {
     int screenHeight = 1920;
 };
 
-class Engine {
+class Engine final : public SceneLoader {
 public:
     // A null store gets an in-memory one; a null level gets an empty scene named "scene".
     Engine(std::shared_ptr<const LevelData> level, std::unique_ptr<SettingsStore> store, EngineOptions options = {});
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
-    ~Engine();
+    ~Engine() override;
 
     // Builds the first scene (its Awake hooks run here). Called once, before the first frame.
     void LoadFirstScene();
@@ -40,7 +40,7 @@ public:
 
     // Asks for the active scene to be loaded afresh at the end of this frame. False (with an error
     // logged) for a name that is not the active scene's.
-    bool RequestSceneLoad(std::string_view name);
+    bool RequestSceneLoad(std::string_view name) override;
 
     // Runs for every new scene before its objects are built: where engine systems plug in.
     void AddSceneSetup(std::function<void(Scene&)> setup) { m_sceneSetups.push_back(std::move(setup)); }

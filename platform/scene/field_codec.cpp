@@ -1,10 +1,10 @@
-#include "platform/data/field_codec.hpp"
+#include "platform/scene/field_codec.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/data/object_template.hpp"
+#include "platform/scene/object_template.hpp"
 #include "platform/scene/scene_object.hpp"
 
 namespace gb::codec {

@@ -9,12 +9,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/data/class_registry.hpp"
-#include "platform/data/json.hpp"
-#include "platform/data/level_refs.hpp"
-#include "platform/data/load_context.hpp"
+#include "platform/math/curve.hpp"
 #include "platform/math/math_types.hpp"
+#include "platform/scene/class_registry.hpp"
+#include "platform/scene/json.hpp"
 #include "platform/scene/layer_mask.hpp"
+#include "platform/scene/level_refs.hpp"
+#include "platform/scene/load_context.hpp"
 #include "platform/scene/ref.hpp"
 
 namespace gb {
@@ -159,6 +160,14 @@ struct FieldCodec<Mat4> {
     static constexpr bool kHasReferences = false;
     static void Load(const Json& v, Mat4& out, LoadContext& ctx);
     static Json Dump(const Mat4& m);
+};
+
+// A curve: an array of keys [time, value] or [time, value, inTangent, outTangent] in time order.
+template <>
+struct FieldCodec<Curve, void> {
+    static constexpr bool kHasReferences = false;
+    static void Load(const Json& v, Curve& out, LoadContext& ctx);
+    static Json Dump(const Curve& curve);
 };
 
 template <>

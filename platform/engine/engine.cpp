@@ -1,4 +1,4 @@
-#include "platform/scene/engine.hpp"
+#include "platform/engine/engine.hpp"
 
 #include <algorithm>
 
@@ -32,7 +32,7 @@ void Engine::BuildScene() {
     services.random = &m_random;
     services.input = &m_input;
     services.time = &m_time;
-    services.engine = this;
+    services.loader = this;
     services.nextUid = &m_nextUid;
     m_time.timeScale = 1;
     m_time.sceneStartTime = m_time.time;

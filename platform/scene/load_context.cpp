@@ -1,4 +1,4 @@
-#include "platform/data/load_context.hpp"
+#include "platform/scene/load_context.hpp"
 
 #include "platform/scene/scene_object.hpp"
 

@@ -17,8 +17,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/data/json.hpp"
-#include "platform/data/level_refs.hpp"
+#include "platform/scene/json.hpp"
+#include "platform/scene/level_refs.hpp"
 #include "platform/scene/component.hpp"
 
 namespace gb {
@@ -104,7 +104,7 @@ const ClassInfo& ClassOf();
 
 }  // namespace gb
 
-#include "platform/data/field_codec.hpp"
+#include "platform/scene/field_codec.hpp"
 
 namespace gb {
 
