@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 
 #include "platform/services/log.hpp"
 #include "platform/services/settings_store.hpp"
+#include "tests/support/named_case.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace gb {
@@ -82,8 +84,7 @@ TEST_F(StoreCommand, OptionsMayComeAfterTheCommand) {
     EXPECT_EQ(Store({"get", "--", "-key"}).out, "2\n");
 }
 
-struct BadArgsCase {
-    const char* name;
+struct BadArgsCase : gb::testing::NamedCase {
     std::vector<std::string> args;
     const char* message;
 };
@@ -121,7 +122,22 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgsCase{"SetNaN", {"set", "A", "nan"}, "'nan' is not a number"},
                       BadArgsCase{"DataDirWithoutValue", {"list", "--data-dir"}, "'--data-dir' needs a directory"},
                       BadArgsCase{"DataDirEmpty", {"--data-dir=", "list"}, "'--data-dir' needs a directory"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    gb::testing::CaseName);
+
+// "SetA1Help" for {"set", "A", "1", "--help"}: the letters and digits of the arguments, each
+// argument capitalised.
+std::string ArgumentsName(const std::vector<std::string>& args) {
+    std::string name;
+    for (const auto& arg : args) {
+        bool first = true;
+        for (char c : arg) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) continue;
+            name += first ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+            first = false;
+        }
+    }
+    return name;
+}
 
 class StoreCommandHelp : public StoreCommand, public ::testing::WithParamInterface<std::vector<std::string>> {};
 
@@ -138,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(Placements, StoreCommandHelp,
                          ::testing::Values(std::vector<std::string>{"--help"},
                                            std::vector<std::string>{"set", "A", "1", "--help"},
                                            std::vector<std::string>{"--x", "-h"},
-                                           std::vector<std::string>{"frob", "--help"}));
+                                           std::vector<std::string>{"frob", "--help"}),
+                         [](const auto& test) { return ArgumentsName(test.param); });
 
 TEST_F(StoreCommand, AStoreThatCannotBeOpenedFailsWithTheReason) {
     testing::WriteBytes(dataDir, "a file where the data directory should be");

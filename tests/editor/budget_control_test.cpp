@@ -1,6 +1,7 @@
 // The budget and the spend as the player sees them: the texts, their rounding and the spend's
 // colour, following every take, drag and return.
 #include "tests/editor/editor_test_support.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace gb::editortest {
 namespace {
@@ -99,8 +100,7 @@ TEST_F(BudgetTest, ADisabledDisplayKeepsItsLastTexts) {
     EXPECT_EQ(SpendText().color, kGood);
 }
 
-struct RoundingCase {
-    const char* name;
+struct RoundingCase : gb::testing::NamedCase {
     int value;
     float multiplier;
     const char* shown;
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Halves, BudgetRounding,
                                            RoundingCase{"TwoAndAHalf", 5, 0.5f, "2"},
                                            RoundingCase{"BelowAHalf", 49, 0.25f, "12"},
                                            RoundingCase{"AboveAHalf", 51, 0.25f, "13"}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         gb::testing::CaseName);
 
 }  // namespace
 }  // namespace gb::editortest

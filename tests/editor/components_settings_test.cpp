@@ -7,6 +7,7 @@
 
 #include "platform/services/random.hpp"
 #include "platform/services/settings_store.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace gb::editortest {
 namespace {
@@ -140,8 +141,7 @@ TEST_F(PresetChoiceTest, AnOverrideIndexPastTheListIsReportedAndTheDrawIsPlayed)
     EXPECT_EQ(Stored().GetInt("InventoryPresetIndex", -1), drawn);
 }
 
-struct StoredIndexCase {
-    const char* name;
+struct StoredIndexCase : gb::testing::NamedCase {
     int stored;
 };
 
@@ -166,7 +166,7 @@ TEST_P(StoredIndexOutOfRange, IsReportedAndAPresetIsDrawnWithTheSavedMultiplier)
 INSTANTIATE_TEST_SUITE_P(Indices, StoredIndexOutOfRange,
                          ::testing::Values(StoredIndexCase{"PastTheEnd", 3}, StoredIndexCase{"FarPast", 40},
                                            StoredIndexCase{"Negative", -1}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         gb::testing::CaseName);
 
 class NoPresets : public PresetChoiceTest, public ::testing::WithParamInterface<bool> {};
 

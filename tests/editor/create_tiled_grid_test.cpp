@@ -1,6 +1,7 @@
 // The build grid laid out on the first frame: cell centres for every alignment, the creation
 // order, the core tile and its sprite, and grids whose core or size lies outside the grid.
 #include "tests/editor/editor_test_support.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace gb::editortest {
 namespace {
@@ -41,8 +42,7 @@ public:
     }
 };
 
-struct AlignmentCase {
-    const char* name;
+struct AlignmentCase : gb::testing::NamedCase {
     Vertical vertical;
     Horizontal horizontal;
     std::vector<float> columns;  // centres, in W from the grid object's x
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         AlignmentCase{"RightTwoColumns", Vertical::Middle, Horizontal::Right, {-1.5f, -0.5f}, {0}},
         AlignmentCase{"BottomRightCorner", Vertical::Bottom, Horizontal::Right, {-1.5f, -0.5f}, {-1.5f, -0.5f}},
         AlignmentCase{"TopLeftCorner", Vertical::Top, Horizontal::Left, {0.5f, 1.5f, 2.5f}, {0.5f, 1.5f}}),
-    [](const auto& p) { return std::string(p.param.name); });
+    gb::testing::CaseName);
 
 TEST_F(GridTest, TheCoreTileTakesNoDropsAndCarriesTheUndraggableCoreSprite) {
     Play();
@@ -118,8 +118,7 @@ TEST_F(GridTest, ACorePartWithAnOverlayPictureGetsAnOverlayJustBeforeTheCoreSpri
     EXPECT_TRUE(Near(overlay->Position(), CellWorld(kCoreColumn, kCoreRow)));
 }
 
-struct CoreOutsideCase {
-    const char* name;
+struct CoreOutsideCase : gb::testing::NamedCase {
     int coreX, coreY;
 };
 
@@ -140,10 +139,9 @@ INSTANTIATE_TEST_SUITE_P(Cores, CoreOutsideGrid,
                                            CoreOutsideCase{"RowPastTheTop", 0, 4},
                                            CoreOutsideCase{"NegativeColumn", -1, 0},
                                            CoreOutsideCase{"NegativeRow", 2, -1}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         gb::testing::CaseName);
 
-struct EmptyGridCase {
-    const char* name;
+struct EmptyGridCase : gb::testing::NamedCase {
     int nx, ny;
 };
 
@@ -164,7 +162,7 @@ TEST_P(EmptyGrid, NoTilesAndNoCoreButTheStartIsStillComputed) {
 INSTANTIATE_TEST_SUITE_P(Sizes, EmptyGrid,
                          ::testing::Values(EmptyGridCase{"NoColumns", 0, 4}, EmptyGridCase{"NoRows", 5, 0},
                                            EmptyGridCase{"NegativeColumns", -2, 3}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         gb::testing::CaseName);
 
 TEST_F(GridTest, AGridWithoutATileTemplateIsReportedAndLaysOutNothing) {
     ComponentData("grid", "CreateTiledGrid")["c_BaseTilePrefab"] = nullptr;

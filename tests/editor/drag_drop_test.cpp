@@ -2,6 +2,7 @@
 // an occupied tile, onto the core tile and off the grid, with the stacks, the grid list and the
 // slots followed through every release.
 #include "tests/editor/editor_test_support.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace gb::editortest {
 namespace {
@@ -187,8 +188,7 @@ TEST_F(DragDropTest, TheCoreSpriteCannotBeDragged) {
     EXPECT_FALSE(Slot(0, 0).m_CurrentSlot);
 }
 
-struct ValidationCase {
-    const char* name;
+struct ValidationCase : gb::testing::NamedCase {
     const char* spriteTemplate;  // the inventory's part sprite: tagged "SlotItem" or not
     bool useValidation;
     bool accepted;
@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Tags, SlotValidation,
                          ::testing::Values(ValidationCase{"TaggedOnValidatingSlot", "part_sprite", true, true},
                                            ValidationCase{"UntaggedRefused", "loose_sprite", true, false},
                                            ValidationCase{"UntaggedOnOpenSlot", "loose_sprite", false, true}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         gb::testing::CaseName);
 
 // The overlay sprite of a part: it follows its part, drawn just beneath it, and goes with it.
 TEST_F(DragDropTest, AnOverlayFollowsItsDraggedPartJustBeneathIt) {

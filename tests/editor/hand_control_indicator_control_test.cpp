@@ -2,6 +2,7 @@
 // warning, and the fades that have nothing to do.
 #include "editor/hand_control_indicator_control.hpp"
 #include "tests/editor/editor_test_support.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace gb::editortest {
 namespace {
@@ -108,8 +109,7 @@ TEST_F(HandTest, AFadeFromHalfwayTakesHalfTheTime) {
     EXPECT_LE(fadeIn, 16);
 }
 
-struct InstantCase {
-    const char* name;
+struct InstantCase : gb::testing::NamedCase {
     float seconds;
 };
 
@@ -131,7 +131,7 @@ TEST_P(InstantFade, AFadeTimeOfZeroOrLessCompletesInOneStep) {
 
 INSTANTIATE_TEST_SUITE_P(Times, InstantFade,
                          ::testing::Values(InstantCase{"Zero", 0}, InstantCase{"Negative", -1}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         gb::testing::CaseName);
 
 }  // namespace
 }  // namespace gb::editortest

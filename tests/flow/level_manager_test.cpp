@@ -4,6 +4,7 @@
 
 #include "platform/services/analytics.hpp"
 #include "platform/services/random.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace gb::flowtest {
 namespace {
@@ -125,8 +126,7 @@ TEST_F(FlowTest, ASecondOutcomeOfEitherKindChangesNothing) {
 // After an outcome the restart waits 1.5 s (completed) or 0.5 s (failed); a press before that
 // does nothing, the first press after it reloads the scene, and the new scene reads the stored
 // level.
-struct RestartCase {
-    const char* name;
+struct RestartCase : gb::testing::NamedCase {
     bool complete;
     float delay;
     int levelAfter;
@@ -165,7 +165,7 @@ TEST_P(RestartDelay, FirstPressAfterTheDelayReloadsTheScene) {
 INSTANTIATE_TEST_SUITE_P(Outcomes, RestartDelay,
                          ::testing::Values(RestartCase{"Completed", true, 1.5f, 5},
                                            RestartCase{"Failed", false, 0.5f, 4}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         gb::testing::CaseName);
 
 TEST_F(FlowTest, AnOutcomeBeforePlayLeavesTheStartTapWaiting) {
     Boot();

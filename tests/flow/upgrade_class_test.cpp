@@ -1,5 +1,6 @@
 // Ability upgrades bought with coins, as the player presses the buttons.
 #include "tests/flow/flow_test_support.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace gb::flowtest {
 namespace {
@@ -23,7 +24,7 @@ TEST_F(FlowTest, ColourShowsWhetherTheBalanceCoversThePrice) {
     }
 }
 
-struct PriceCase {
+struct PriceCase : gb::testing::NamedCase {
     int level;
     int price;
 };
@@ -39,7 +40,9 @@ TEST_P(UpgradePrice, RisesFiveCoinsPerLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, UpgradePrice,
-                         ::testing::Values(PriceCase{1, 10}, PriceCase{2, 15}, PriceCase{3, 20}, PriceCase{10, 55}));
+                         ::testing::Values(PriceCase{"Level1", 1, 10}, PriceCase{"Level2", 2, 15},
+                                           PriceCase{"Level3", 3, 20}, PriceCase{"Level10", 10, 55}),
+                         gb::testing::CaseName);
 
 TEST_F(FlowTest, BuyingOneAbilityRecoloursEveryButtonAgainstTheNewBalance) {
     Store().SetInt("Coins", 30);

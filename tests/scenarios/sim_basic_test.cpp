@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/named_case.hpp"
 #include "tests/support/sim_run.hpp"
 
 namespace gb::testing {
@@ -103,8 +104,7 @@ TEST(SimBasic, SameLevelSeedAndInputGiveByteIdenticalRuns) {
     EXPECT_NE(first.dumpText, other.dumpText);
 }
 
-struct BadArgsCase {
-    const char* name;
+struct BadArgsCase : gb::testing::NamedCase {
     std::vector<std::string> args;
     const char* message;
 };
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgsCase{"BothLengths", {"--level", kLevel, "--frames", "3", "--seconds", "1"}, "exclude"},
                       BadArgsCase{"BadStore", {"--level", kLevel, "--store", "Coins"}, "'--store Coins'"},
                       BadArgsCase{"MissingLevelFile", {"--level", "/nonexistent/level.json"}, "cannot read"}),
-    [](const auto& p) { return std::string(p.param.name); });
+    gb::testing::CaseName);
 
 TEST(SimHelp, EveryCommandAnswersHelpWithStatusZero) {
     for (const char* command : {"sim", "check", "store", "play"}) {

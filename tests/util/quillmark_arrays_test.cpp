@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/services/log.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace glm {
 // Readable failures for Vec3 comparisons (found by argument-dependent lookup).
@@ -34,7 +35,7 @@ using Quillmark::Vector3Array2D;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-const auto CaseName = [](const auto& test) { return std::string(test.param.name); };
+using gb::testing::CaseName;
 
 constexpr const char* kNotFormableMessage =
     "The vector3 array is not possible to be formed using the values that you have provided. For example you try "
@@ -126,8 +127,7 @@ TEST_F(ArraysLog, ANonPositiveSecondLengthLogsAndGivesNothing) {
     EXPECT_EQ(log.Count(kNotFormableMessage), 0);
 }
 
-struct ShapeCase {
-    const char* name;
+struct ShapeCase : gb::testing::NamedCase {
     int rows;
     int columns;
 };
@@ -164,8 +164,7 @@ TEST(Flatten2DVector3Array, GoesRowAfterRow) {
 
 // --- Reading a 2D array stored as 1D ---------------------------------------------------------
 
-struct ReadCase {
-    const char* name;
+struct ReadCase : gb::testing::NamedCase {
     int firstIndex;
     int secondIndex;
     int secondLength;
@@ -203,8 +202,7 @@ TEST_F(ArraysLog, ACombinedIndexOutsideTheArrayLogsAndGivesZero) {
 
 // --- Float sorts -----------------------------------------------------------------------------
 
-struct SortCase {
-    const char* name;
+struct SortCase : gb::testing::NamedCase {
     std::vector<float> input;
     std::vector<float> sorted;
 };
@@ -309,8 +307,7 @@ TEST(MergeSortFloatArray, ANaNHeadTakesTheRightHead) {
 
 // --- Vec3 bubble sort ------------------------------------------------------------------------
 
-struct Vector3SortCase {
-    const char* name;
+struct Vector3SortCase : gb::testing::NamedCase {
     bool byX, byY, byZ;
     std::vector<Vec3> input;
     std::vector<Vec3> sorted;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/services/log.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace {
 
@@ -18,7 +19,7 @@ using Quillmark::Math;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-const auto CaseName = [](const auto& test) { return std::string(test.param.name); };
+using gb::testing::CaseName;
 
 class MathLog : public ::testing::Test {
 protected:
@@ -38,8 +39,7 @@ protected:
 
 // --- GetQuotient ---------------------------------------------------------------------------
 
-struct QuotientCase {
-    const char* name;
+struct QuotientCase : gb::testing::NamedCase {
     float number;
     float divideBy;
     int quotient;
@@ -68,8 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GetQuotient, ::testing::Values(
     QuotientCase{"ManySteps",             1 << 20, 1,    1 << 20}),
     CaseName);
 
-struct MisuseCase {
-    const char* name;
+struct MisuseCase : gb::testing::NamedCase {
     float number;
     float divideBy;
     const char* mentions;
@@ -114,8 +113,7 @@ TEST_F(MathLog, GetRemainderMisuseLogsAndReturnsZero) {
 
 // --- RoundToDecimalPlaces --------------------------------------------------------------------
 
-struct RoundCase {
-    const char* name;
+struct RoundCase : gb::testing::NamedCase {
     float value;
     int places;
     float rounded;
@@ -158,8 +156,7 @@ TEST_F(MathLog, RoundToDecimalPlacesPassesNaNThrough) {
 
 // --- GetAbsoluteDistance ---------------------------------------------------------------------
 
-struct DistanceCase {
-    const char* name;
+struct DistanceCase : gb::testing::NamedCase {
     float p1;
     float p2;
     float distance;
@@ -191,8 +188,7 @@ TEST(GetAbsoluteDistanceNaN, IsNaNAndSoNeverCloserThanAnything) {
 
 // --- RoundToInt (returns the rounded int; see the header) ------------------------------------
 
-struct RoundToIntCase {
-    const char* name;
+struct RoundToIntCase : gb::testing::NamedCase {
     float value;
     int rounded;
 };

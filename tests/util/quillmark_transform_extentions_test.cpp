@@ -8,12 +8,13 @@
 #include <string>
 
 #include "platform/engine/engine.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace {
 
 using Quillmark::TransformExtentions;
 
-const auto CaseName = [](const auto& p) { return std::string(p.param.name); };
+using gb::testing::CaseName;
 
 class TransformTest : public ::testing::Test {
 public:
@@ -33,8 +34,7 @@ void ExpectNear(gb::Vec3 got, gb::Vec3 want, float tolerance = 1e-5f) {
 
 // --- LerpTransform ----------------------------------------------------------------------------
 
-struct LerpCase {
-    const char* name;
+struct LerpCase : gb::testing::NamedCase {
     float ratio;
     float share;  // how far the result lies along the way
 };
@@ -70,8 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LerpTransform, ::testing::Values(
 
 // --- AdaptiveMoveTowardsPosition --------------------------------------------------------------
 
-struct MoveCase {
-    const char* name;
+struct MoveCase : gb::testing::NamedCase {
     gb::Curve curve;
     float start;  // x of the mover; the target is the origin
     float step;   // expected move towards the target, speed 2, frame time 0.1, slow-down distance 1

@@ -14,17 +14,17 @@
 #include "platform/physics/sphere_collider.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/engine/engine.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace {
 
 using Quillmark::Utilities;
 
-const auto CaseName = [](const auto& p) { return std::string(p.param.name); };
+using gb::testing::CaseName;
 
 // --- AddOrdinal -------------------------------------------------------------------------------
 
-struct OrdinalCase {
-    const char* name;
+struct OrdinalCase : gb::testing::NamedCase {
     int place;
     const char* text;
 };
@@ -62,8 +62,7 @@ TEST(SortFloatArray, NaNsGoLastAndTheRestStillSort) {
 
 // --- AngleBetweenVector2 ----------------------------------------------------------------------
 
-struct AngleCase {
-    const char* name;
+struct AngleCase : gb::testing::NamedCase {
     gb::Vec2 from, to;
     float degrees;
 };
@@ -105,8 +104,7 @@ public:
 
 // An orthographic camera at (0, 0, -10), half-height 4 on a square screen: it sees x and y from −4
 // to 4, and the edges map exactly onto viewport 0 and 1.
-struct VisibleCase {
-    const char* name;
+struct VisibleCase : gb::testing::NamedCase {
     gb::Vec3 position;
     float left, right, base, top;
     bool visible;

@@ -7,6 +7,7 @@
 
 #include "platform/data/level_data.hpp"
 #include "tests/platform/data/level_test_util.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace gb {
 namespace {
@@ -14,8 +15,7 @@ namespace {
 using testing::JoinErrors;
 using testing::LevelText;
 
-struct ErrorCase {
-    std::string name;
+struct ErrorCase : gb::testing::NamedCase {
     std::string text;
     std::string error;  // the start of one of the errors
 };
@@ -171,7 +171,7 @@ TEST_P(LevelError, IsReportedWithFileAndPathAndTheLevelRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LevelError, ::testing::ValuesIn(ErrorCases()),
-                         [](const auto& test) { return test.param.name; });
+                         gb::testing::CaseName);
 
 TEST(LevelErrors, AllAreFoundInOneReadingUpToALimit) {
     std::string objects;

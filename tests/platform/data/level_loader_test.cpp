@@ -8,6 +8,7 @@
 #include "platform/data/level_data.hpp"
 #include "platform/scene/object_template.hpp"
 #include "tests/platform/data/level_test_util.hpp"
+#include "tests/support/named_case.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace gb {
@@ -132,8 +133,7 @@ TEST(LevelLoading, DisabledComponentIsLoadedButDoesNotRun) {
 
 using FieldCheck = std::function<void(const DataProbe& probe, const Scene& scene)>;
 
-struct FieldCase {
-    const char* name;
+struct FieldCase : gb::testing::NamedCase {
     const char* field;
     const char* good;   // JSON that loads
     FieldCheck landed;  // what the probe holds then
@@ -312,7 +312,7 @@ TEST_P(ComponentField, WrongValueIsRefusedWithItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ComponentField, ::testing::ValuesIn(kFieldCases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         gb::testing::CaseName);
 
 // --- Files ---------------------------------------------------------------------------------
 

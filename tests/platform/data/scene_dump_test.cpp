@@ -10,6 +10,7 @@
 
 #include "platform/data/level_data.hpp"
 #include "tests/platform/data/level_test_util.hpp"
+#include "tests/support/named_case.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace gb {
@@ -147,10 +148,14 @@ TEST(SceneDump, ReferencesToDestroyedTargetsAreNull) {
 
 // --- Floats --------------------------------------------------------------------------------
 
-class DumpedFloat : public ::testing::TestWithParam<float> {};
+struct FloatCase : gb::testing::NamedCase {
+    float value;
+};
+
+class DumpedFloat : public ::testing::TestWithParam<FloatCase> {};
 
 TEST_P(DumpedFloat, ReadsBackAsTheSameFloat) {
-    const float value = GetParam();
+    const float value = GetParam().value;
     auto result = LoadLevelText(LevelText(R"({"name": "P", "components": [{"type": "DataProbe"}]})"), "level.json", ".");
     ASSERT_TRUE(result.level) << JoinErrors(result);
     auto engine = StartEngine(std::move(result));
@@ -176,10 +181,19 @@ TEST_P(DumpedFloat, ReadsBackAsTheSameFloat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Awkward, DumpedFloat,
-                         ::testing::Values(0.1f, 0.3f, 1.0f / 3, 2.0f / 3, 100.0f / 3, 3.14159274f, 123456.789f,
-                                           16777216.0f, 16777215.0f, std::nextafter(1.0f, 2.0f), 1e-7f, FLT_MIN,
-                                           std::numeric_limits<float>::denorm_min(), FLT_MAX, -FLT_MAX, -0.0f,
-                                           5e-39f, 1e38f));
+                         ::testing::Values(FloatCase{"OneTenth", 0.1f}, FloatCase{"ThreeTenths", 0.3f},
+                                           FloatCase{"OneThird", 1.0f / 3}, FloatCase{"TwoThirds", 2.0f / 3},
+                                           FloatCase{"HundredThirds", 100.0f / 3}, FloatCase{"Pi", 3.14159274f},
+                                           FloatCase{"SixDigitsAndAFraction", 123456.789f},
+                                           FloatCase{"TwoToThe24", 16777216.0f},
+                                           FloatCase{"JustBelowTwoToThe24", 16777215.0f},
+                                           FloatCase{"NextAfterOne", std::nextafter(1.0f, 2.0f)},
+                                           FloatCase{"TenToTheMinus7", 1e-7f}, FloatCase{"SmallestNormal", FLT_MIN},
+                                           FloatCase{"SmallestDenormal", std::numeric_limits<float>::denorm_min()},
+                                           FloatCase{"Largest", FLT_MAX}, FloatCase{"MostNegative", -FLT_MAX},
+                                           FloatCase{"NegativeZero", -0.0f}, FloatCase{"Denormal", 5e-39f},
+                                           FloatCase{"TenToThe38", 1e38f}),
+                         gb::testing::CaseName);
 
 TEST(DumpedFloatText, IsTheShortestThatReadsBack) {
     const struct {

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/scene/field_codec.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace gb {
 namespace {
 
-struct EvalCase {
-    const char* name;
+struct EvalCase : gb::testing::NamedCase {
     Curve curve;
     float time, value;
 };
@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CurveEvaluate, ::testing::Values(
     // = s − s², 0.25 at the middle.
     EvalCase{"TangentsShapeTheSegment", Curve({{0, 0, 0, 1}, {1, 0, -1, 0}}), 0.5f, 0.25f},
     EvalCase{"StepTakesTheLaterKeyAtItsTime", Curve({{0, 0, 0, 0}, {1, 1, 0, 0}, {1, 5, 0, 0}, {2, 5, 0, 0}}), 1, 5}),
-    [](const auto& p) { return std::string(p.param.name); });
+    gb::testing::CaseName);
 
 TEST(Curve, KeyCountAndKeyTimes) {
     const Curve c = Curve::Linear({{0.5f, 1}, {1.5f, 0}, {4, 2}});
@@ -61,8 +61,7 @@ TEST(CurveCodec, ReadsShortAndFullKeysAndDumpsWhatReadsBack) {
     EXPECT_EQ(again, c);
 }
 
-struct BadCurve {
-    const char* name;
+struct BadCurve : gb::testing::NamedCase {
     const char* json;
     const char* error;
 };
@@ -83,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CurveCodecErrors, ::testing::Values(
     BadCurve{"KeyOfThree", "[[0, 0], [1, 2, 3]]", "$[1]: expected a key [time, value]"},
     BadCurve{"KeyNotNumbers", "[[0, \"a\"]]", "$[0][1]: expected a number"},
     BadCurve{"OutOfOrder", "[[1, 0], [0.5, 2]]", "$[1]: keys go in time order"}),
-    [](const auto& p) { return std::string(p.param.name); });
+    gb::testing::CaseName);
 
 }  // namespace
 }  // namespace gb

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/math/math_types.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace gb {
 namespace {
@@ -14,7 +15,7 @@ void ExpectVecNear(Vec3 a, Vec3 b, float tol = 1e-4f) {
     EXPECT_NEAR(a.z, b.z, tol);
 }
 
-struct EulerCase {
+struct EulerCase : gb::testing::NamedCase {
     Vec3 degrees;
     Vec3 readBack;
 };
@@ -26,10 +27,14 @@ TEST_P(EulerRoundTrip, ReadsBackInZeroTo360) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, EulerRoundTrip,
-                         ::testing::Values(EulerCase{{0, 0, 0}, {0, 0, 0}}, EulerCase{{10, 20, 30}, {10, 20, 30}},
-                                           EulerCase{{0, -90, 0}, {0, 270, 0}}, EulerCase{{0, 360, 0}, {0, 0, 0}},
-                                           EulerCase{{-10, 0, 0}, {350, 0, 0}}, EulerCase{{0, 0, 725}, {0, 0, 5}},
-                                           EulerCase{{45, 200, 300}, {45, 200, 300}}));
+                         ::testing::Values(EulerCase{"Zero", {0, 0, 0}, {0, 0, 0}},
+                                           EulerCase{"InRange", {10, 20, 30}, {10, 20, 30}},
+                                           EulerCase{"NegativeY", {0, -90, 0}, {0, 270, 0}},
+                                           EulerCase{"FullTurnY", {0, 360, 0}, {0, 0, 0}},
+                                           EulerCase{"NegativeX", {-10, 0, 0}, {350, 0, 0}},
+                                           EulerCase{"TwoTurnsAndFiveZ", {0, 0, 725}, {0, 0, 5}},
+                                           EulerCase{"LargeOnEveryAxis", {45, 200, 300}, {45, 200, 300}}),
+                         gb::testing::CaseName);
 
 TEST(Euler, AppliesZThenXThenY) {
     // z 90 turns +x onto +y; x 90 then turns +y onto +z; y 90 then turns +z onto +x.

@@ -4,6 +4,7 @@
 
 #include "platform/data/scene_dump.hpp"
 #include "tests/platform/physics/physics_test_support.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace gb::test::physics {
 namespace {
@@ -31,14 +32,12 @@ TEST(PhysicsBody, FallsUnderGravityAndComesToRestOnTheGround) {
     EXPECT_TRUE(body.IsSleeping());
 }
 
-struct ForceCase {
-    const char* name;
+struct ForceCase : gb::testing::NamedCase {
     ForceMode mode;
     Vec3 amount;
     float mass;
     Vec3 expected;  // velocity after one step, from rest, without gravity
 };
-void PrintTo(const ForceCase& c, std::ostream* os) { *os << c.name; }
 
 class LinearForce : public ::testing::TestWithParam<ForceCase> {};
 
@@ -61,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ForceCase{"Impulse", ForceMode::Impulse, {10, 0, 0}, 2, {5, 0, 0}},         // J / m
                       ForceCase{"Acceleration", ForceMode::Acceleration, {0, 3, 0}, 4, {0, 3 * kStep, 0}},
                       ForceCase{"VelocityChange", ForceMode::VelocityChange, {0, 0, -3}, 4, {0, 0, -3}}),
-    [](const auto& param) { return std::string(param.param.name); });
+    gb::testing::CaseName);
 
 TEST(PhysicsBody, ForcesOfFramesWithoutAStepAddUp) {
     PhysicsScene s;
@@ -206,12 +205,10 @@ TEST(PhysicsBody, DragSlowsTheBodyByOneOverOnePlusDragTimesStep) {
     EXPECT_NEAR(body.angularVelocity.y, 4 / (1 + 1 * kStep), 1e-4f);
 }
 
-struct MaterialCase {
-    const char* name;
+struct MaterialCase : gb::testing::NamedCase {
     float groundFriction, boxFriction;
     float expected;  // the friction of the pair: the average
 };
-void PrintTo(const MaterialCase& c, std::ostream* os) { *os << c.name; }
 
 class Friction : public ::testing::TestWithParam<MaterialCase> {};
 
@@ -235,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Pairs, Friction,
                          ::testing::Values(MaterialCase{"BothDefault", 0.6f, 0.6f, 0.6f},
                                            MaterialCase{"OneWithout", 0.6f, 0.0f, 0.3f},
                                            MaterialCase{"TwoOthers", 1.0f, 0.2f, 0.6f}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         gb::testing::CaseName);
 
 TEST(PhysicsBody, BouncinessIsTheAverageOfBothSides) {
     // Dropped from 1.5 m onto the ground: bounciness 1 against 1 comes back up most of the way,

@@ -5,17 +5,16 @@
 #include <functional>
 
 #include "tests/platform/physics/physics_test_support.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace gb::test::physics {
 namespace {
 
-struct DropCase {
-    const char* name;
+struct DropCase : gb::testing::NamedCase {
     std::function<void(PhysicsScene&, SceneObject&)> addShape;
     int pairs;   // collider pairs that touch the ground at rest
     Vec3 push;   // velocity given on landing: resting or sliding
 };
-void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
 
 void AddBox(PhysicsScene& s, SceneObject& o) { s.Box(o); }
 void AddSphere(PhysicsScene&, SceneObject& o) { o.AddComponent<SphereCollider>().radius = 0.5f; }
@@ -70,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{"CapsuleRolling", AddLyingCapsule, 1, {0, 0, 1.5f}},
                       DropCase{"CompoundResting", AddCompound, 3, {0, 0, 0}},
                       DropCase{"CompoundSliding", AddCompound, 3, {4, 0, 0}}),
-    [](const auto& param) { return std::string(param.param.name); });
+    gb::testing::CaseName);
 
 TEST(ContactBegin, GoesToBothSidesWithTheOtherSideNamed) {
     PhysicsScene s;

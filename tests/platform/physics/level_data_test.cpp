@@ -7,6 +7,7 @@
 #include "platform/data/level_data.hpp"
 #include "platform/engine/engine.hpp"
 #include "tests/platform/physics/physics_test_support.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace gb::test::physics {
 namespace {
@@ -88,12 +89,10 @@ TEST(PhysicsLevelData, TheLevelRuns) {
     EXPECT_EQ(hit->object, &holder);
 }
 
-struct BadField {
-    const char* name;
+struct BadField : gb::testing::NamedCase {
     const char* component;  // one component's JSON, on the only object
     const char* error;      // the message expected, after "level.json: "
 };
-void PrintTo(const BadField& c, std::ostream* os) { *os << c.name; }
 
 class PhysicsFieldErrors : public ::testing::TestWithParam<BadField> {};
 
@@ -129,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                  R"($.objects[0].components[0].direction: unknown value "W" (expected one of X, Y, Z))"},
         BadField{"CapsuleDirectionNumber", R"({"type": "CapsuleCollider", "direction": 3})",
                  "$.objects[0].components[0].direction: 3 is out of range (0 to 2)"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    gb::testing::CaseName);
 
 }  // namespace
 }  // namespace gb::test::physics

@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/engine.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace gb {
 namespace {
@@ -42,8 +43,7 @@ void ExpectNear(Vec3 got, Vec3 want, const char* what, float tolerance = 1e-4f) 
     EXPECT_NEAR(got.z, want.z, tolerance) << what;
 }
 
-struct ViewportCase {
-    const char* name;
+struct ViewportCase : gb::testing::NamedCase {
     bool orthographic;
     float sizeOrFov;  // orthographic half-height, or vertical field of view in degrees
     int width, height;
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ViewportMapping, ::testing::Values(
     // Turned 90 degrees about y the camera looks along +x, its right pointing along -z.
     ViewportCase{"PerspectiveTurned", false, 90, 1000, 1000, {0, 0, 0}, {0, 90, 0}, {10, 0, -5}, {0.75f, 0.5f, 10}},
     ViewportCase{"PerspectiveMovedAndTilted", false, 90, 1000, 1000, {0, 10, 0}, {90, 0, 0}, {0, 0, 0}, {0.5f, 0.5f, 10}}),
-    [](const auto& p) { return std::string(p.param.name); });
+    gb::testing::CaseName);
 
 TEST_F(CameraTest, OrthographicScreenPointAtDepthZeroLiesOnTheCameraPlane) {
     Camera& cam = MakeCamera({0, 0, -10});

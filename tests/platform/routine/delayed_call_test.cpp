@@ -9,6 +9,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "tests/platform/scene/scene_test_support.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace gb::test {
 
@@ -57,12 +58,10 @@ protected:
     InvokeProbe* probe = nullptr;
 };
 
-struct DueCase {
-    const char* name;
+struct DueCase : gb::testing::NamedCase {
     float timeScale;
     float seconds;
     int frames;  // at 1/60 s each, after the frame that asked
-    friend void PrintTo(const DueCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class InvokeDue : public DelayedCalls, public ::testing::WithParamInterface<DueCase> {};
@@ -88,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InvokeDue,
                                            DueCase{"HalfSpeed", 0.5f, 1.5f, 180},
                                            DueCase{"DoubleSpeed", 2.0f, 1.5f, 45},
                                            DueCase{"ZeroIsNextFrame", 1.0f, 0.0f, 1}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         gb::testing::CaseName);
 
 FrameRoutine RecordEachFrame(const Scene& scene) {
     for (;;) {
@@ -142,10 +141,8 @@ TEST_F(DelayedCalls, CallThatReschedulesItselfRunsOncePerFrame) {
 }
 
 // A call whose owner is gone, or on an inactive object, is dropped, not postponed.
-struct DropCase {
-    const char* name;
+struct DropCase : gb::testing::NamedCase {
     std::function<void(InvokeProbe&)> act;
-    friend void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class InvokeDropped : public DelayedCalls, public ::testing::WithParamInterface<DropCase> {};
@@ -167,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{"ComponentDestroyed", [](InvokeProbe& p) { p.GetScene().Destroy(p); }},
                       DropCase{"ParentDestroyed", [](InvokeProbe& p) { p.GetScene().Destroy(*p.Object().Parent()); }},
                       DropCase{"ParentInactiveWhenDue", [](InvokeProbe& p) { p.Object().Parent()->SetActive(false); }}),
-    [](const auto& p) { return std::string(p.param.name); });
+    gb::testing::CaseName);
 
 }  // namespace
 }  // namespace gb::test

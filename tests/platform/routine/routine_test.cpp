@@ -10,6 +10,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "tests/platform/scene/scene_test_support.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace gb::test {
 
@@ -132,11 +133,9 @@ TEST_F(Routines, ComponentBeingDestroyedCannotStartARoutine) {
 
 // Wherever a routine starts, its one-frame wait ends in the next frame's routine phase: after
 // that frame's Update, before its LateUpdate.
-struct PhaseCase {
-    const char* name;
+struct PhaseCase : gb::testing::NamedCase {
     int64_t startFrame;
     std::function<void(Routines&, RoutineProbe&)> arrange;  // runs after frames 0 and 1
-    friend void PrintTo(const PhaseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RoutinePhases : public Routines, public ::testing::WithParamInterface<PhaseCase> {};
@@ -181,15 +180,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 }},
                       PhaseCase{"RoutinePhase", 3,
                                 [](Routines&, RoutineProbe& p) { p.StartRoutine(LaunchTickerNextFrame(p)); }}),
-    [](const auto& p) { return std::string(p.param.name); });
+    gb::testing::CaseName);
 
 // WaitSeconds counts scaled time: under a scale of 0.5 a second of waiting takes two.
-struct WaitCase {
-    const char* name;
+struct WaitCase : gb::testing::NamedCase {
     float timeScale;
     double seconds;
     int frames;  // at 1/60 s each, counted from the frame that started the wait
-    friend void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RoutineWaits : public Routines, public ::testing::WithParamInterface<WaitCase> {};
@@ -214,15 +211,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoutineWaits,
                                            WaitCase{"ZeroIsNextFrame", 1.0f, 0.0, 1},
                                            WaitCase{"ZeroAtHalfSpeed", 0.5f, 0.0, 1},
                                            WaitCase{"NegativeIsNextFrame", 1.0f, -1.0, 1}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         gb::testing::CaseName);
 
 // Two routines "a" and "b" tick from frame 1; something happens between frames 3 and 4.
-struct StopCase {
-    const char* name;
+struct StopCase : gb::testing::NamedCase {
     StopInside inside;  // "a" stops in frame 4 from inside itself
     std::function<void(Routines&, RoutineProbe&)> act;
     int64_t lastA, lastB;  // the last frame each ticks in; 7 for "still running"
-    friend void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RoutineStops : public Routines, public ::testing::WithParamInterface<StopCase> {};
@@ -264,14 +259,12 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"StopRoutineFromInside", StopInside::Own, nullptr, 4, 7},
         StopCase{"StopAllRoutinesFromInside", StopInside::All, nullptr, 4, 3},
         StopCase{"OwnObjectDeactivatedFromInside", StopInside::Deactivate, nullptr, 4, 3}),
-    [](const auto& p) { return std::string(p.param.name); });
+    gb::testing::CaseName);
 
 // A routine that starts the next run of itself and ends keeps one run alive at a time.
-struct CycleCase {
-    const char* name;
+struct CycleCase : gb::testing::NamedCase {
     double seconds;  // negative: NextFrame
     int period;      // frames per cycle at 1/60 s
-    friend void PrintTo(const CycleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RoutineCycles : public Routines, public ::testing::WithParamInterface<CycleCase> {};
@@ -291,7 +284,7 @@ TEST_P(RoutineCycles, EachRunStartingTheNextKeepsCycling) {
 INSTANTIATE_TEST_SUITE_P(Cases, RoutineCycles,
                          ::testing::Values(CycleCase{"TenthOfASecond", 0.1, 6}, CycleCase{"NextFrame", -1, 1},
                                            CycleCase{"ZeroSeconds", 0.0, 1}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         gb::testing::CaseName);
 
 }  // namespace
 }  // namespace gb::test

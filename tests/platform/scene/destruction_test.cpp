@@ -8,6 +8,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "tests/platform/scene/scene_test_support.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace gb::test {
 namespace {
@@ -76,10 +77,8 @@ TEST_F(Destruction, DestroyingOneComponentLeavesTheObjectAndItsOtherComponents) 
 }
 
 // Several marks on the same tree in one frame: every component's OnDestroy runs exactly once.
-struct MarkCase {
-    const char* name;
+struct MarkCase : gb::testing::NamedCase {
     std::function<void(Scene&, SceneObject& parent, SceneObject& child)> mark;
-    friend void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DestroyMarks : public Destruction, public ::testing::WithParamInterface<MarkCase> {};
@@ -111,15 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"ChildComponentThenParent",
                  [](Scene& s, SceneObject& p, SceneObject& c) { s.Destroy(*c.Components()[0]), s.Destroy(p); }},
         MarkCase{"DelayedZeroAndNow", [](Scene& s, SceneObject& p, SceneObject& c) { s.Destroy(c, 0), s.Destroy(p); }}),
-    [](const auto& p) { return std::string(p.param.name); });
+    gb::testing::CaseName);
 
 // Destroy(object, seconds) counts scaled time: under a scale of 0.5 a second takes two.
-struct DelayCase {
-    const char* name;
+struct DelayCase : gb::testing::NamedCase {
     float timeScale;
     float seconds;
     int frames;  // frames after the one that asked, at 1/60 s each
-    friend void PrintTo(const DelayCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DelayedDestroy : public Destruction, public ::testing::WithParamInterface<DelayCase> {};
@@ -146,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DelayedDestroy,
                                            DelayCase{"DoubleSpeed", 2.0f, 1.0f, 30},
                                            DelayCase{"QuarterSpeedHalfSecond", 0.25f, 0.5f, 120},
                                            DelayCase{"ZeroIsThisFrame", 1.0f, 0.0f, 0}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         gb::testing::CaseName);
 
 // --- Destroying from inside OnDestroy ---------------------------------------------------------
 

@@ -10,6 +10,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "tests/platform/scene/scene_test_support.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace gb::test {
 namespace {
@@ -59,13 +60,11 @@ protected:
     }
 };
 
-struct PoseCase {
-    const char* name;
+struct PoseCase : gb::testing::NamedCase {
     Vec3 grandEuler;  // the parent's own parent: at (-2, 1, 0), scaled by 2
     Vec3 parentPosition, parentEuler, parentScale;
     Vec3 childPosition, childEuler, childScale;  // local to where the child starts
     bool startUnderParent;                       // then it moves to the root
-    friend void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class KeepWorldPose : public Hierarchy, public ::testing::WithParamInterface<PoseCase> {};
@@ -124,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         PoseCase{
             "OutToTheRoot", {0, 45, 0}, {5, -1, 2}, {30, 45, 60}, {3, 3, 3}, {1, 1, 1}, {20, 10, 0}, {1, 2, 3}, true}),
-    [](const auto& p) { return std::string(p.param.name); });
+    gb::testing::CaseName);
 
 TEST_F(Hierarchy, SetParentWithoutKeepingThePoseKeepsTheLocalValues) {
     SceneObject& parent = Make("Parent", {10, 0, 0}, {0, 90, 0}, {2, 2, 2});

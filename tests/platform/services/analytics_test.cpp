@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/services/log.hpp"
+#include "tests/support/named_case.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace gb {
@@ -103,8 +104,7 @@ TEST_F(AnalyticsFile, AnEventKeyCannotReplaceTheStamps) {
     EXPECT_EQ(analytics.Events()[0]["time"], "yesterday");
 }
 
-struct UnwritableCase {
-    const char* name;
+struct UnwritableCase : gb::testing::NamedCase {
     fs::path (*make)(const fs::path& dir);
 };
 
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          return dir / "data" / "analytics.jsonl";
                                      }},
                       UnwritableCase{"DeviceIsFull", [](const fs::path&) { return fs::path("/dev/full"); }}),
-    [](const auto& test) { return std::string(test.param.name); });
+    gb::testing::CaseName);
 
 struct TimeCase {
     system_clock::time_point time;

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include "tests/support/named_case.hpp"
 
 namespace gb {
 namespace {
@@ -38,8 +39,7 @@ private:
     std::optional<std::string> m_old;
 };
 
-struct DataDirCase {
-    const char* name;
+struct DataDirCase : gb::testing::NamedCase {
     std::optional<fs::path> flag;
     const char* xdg;
     const char* home;
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DataDirCase{"RelativeXdgIsIgnored", std::nullopt, "rel", "/home/u",
                                   "/home/u/.local/share/gridbrawl"},
                       DataDirCase{"Nothing", std::nullopt, nullptr, nullptr, "gridbrawl-data"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    gb::testing::CaseName);
 
 struct ValueCase {
     const char* text;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/services/input.hpp"
+#include "tests/support/named_case.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace gb {
@@ -69,8 +70,7 @@ TEST(InputScript, KeepsSameFrameOrderAndSortsFramesStably) {
     ExpectEvent(r.events[5], 5, Kind::Up, {6, 6});
 }
 
-struct ScriptError {
-    const char* name;
+struct ScriptError : gb::testing::NamedCase {
     const char* line;
     const char* error;  // after "script.txt:3: "
 };
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptError{"Infinite", "1 move inf 1", "the position \"inf 1\" is not two numbers"},
         ScriptError{"NotANumber", "1 move 1 nan", "the position \"1 nan\" is not two numbers"},
         ScriptError{"BeyondFloat", "1 move 1e39 1", "the position \"1e39 1\" is not two numbers"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    gb::testing::CaseName);
 
 TEST(InputScript, ReportsEveryBadLine) {
     const auto r = ParseInputScript("1 tap 1 1\n\n3 down 1\n# ok\n5 move 1 x\n", "taps.txt");

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 #include <vector>
+#include "tests/support/named_case.hpp"
 
 namespace gb {
 namespace {
@@ -44,7 +45,7 @@ TEST(Random, FloatRangePinnedForSeedOne) {
     for (float value : expected) EXPECT_EQ(random.Range(0.0f, 10.0f), value);
 }
 
-struct Bounds {
+struct Bounds : gb::testing::NamedCase {
     float min;
     float max;
 };
@@ -52,7 +53,7 @@ struct Bounds {
 class RandomFloatRange : public ::testing::TestWithParam<Bounds> {};
 
 TEST_P(RandomFloatRange, BothEndsAreHitExactly) {
-    const auto [min, max] = GetParam();
+    const float min = GetParam().min, max = GetParam().max;
     EXPECT_EQ(Random::FloatFromBits(0x00000000, min, max), min);
     EXPECT_EQ(Random::FloatFromBits(0x000000ff, min, max), min);
     EXPECT_EQ(Random::FloatFromBits(0xffffffff, min, max), max);
@@ -60,7 +61,7 @@ TEST_P(RandomFloatRange, BothEndsAreHitExactly) {
 }
 
 TEST_P(RandomFloatRange, EveryDrawLiesBetweenTheBounds) {
-    const auto [min, max] = GetParam();
+    const float min = GetParam().min, max = GetParam().max;
     const float low = std::fmin(min, max);
     const float high = std::fmax(min, max);
     Random random(3);
@@ -75,8 +76,11 @@ TEST_P(RandomFloatRange, EveryDrawLiesBetweenTheBounds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, RandomFloatRange,
-                         ::testing::Values(Bounds{0, 1}, Bounds{28.5f, 44.5f}, Bounds{-3, 7}, Bounds{5, -5},
-                                           Bounds{1e-30f, 1e30f}, Bounds{-3.4e38f, 3.4e38f}, Bounds{0.1f, 0.3f}));
+                         ::testing::Values(Bounds{"ZeroToOne", 0, 1}, Bounds{"Positive", 28.5f, 44.5f},
+                                           Bounds{"AcrossZero", -3, 7}, Bounds{"Reversed", 5, -5},
+                                           Bounds{"TinyToHuge", 1e-30f, 1e30f}, Bounds{"NearlyEveryFloat", -3.4e38f, 3.4e38f},
+                                           Bounds{"Tenths", 0.1f, 0.3f}),
+                         gb::testing::CaseName);
 
 TEST(Random, EqualFloatBoundsGiveExactlyThatValue) {
     Random random(5);

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/services/log.hpp"
+#include "tests/support/named_case.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace gb {
@@ -65,8 +66,7 @@ protected:
 
 // ---- The same semantics whether the store is a file or lives in memory ----
 
-struct Backend {
-    const char* name;
+struct Backend : gb::testing::NamedCase {
     bool onDisk;
 };
 
@@ -161,7 +161,7 @@ TEST_P(SettingsStoreSemantics, KeysWithQuotesAndSqlAreOnlyKeys) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, SettingsStoreSemantics,
                          ::testing::Values(Backend{"File", true}, Backend{"Memory", false}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         gb::testing::CaseName);
 
 // ---- Durability ----
 
@@ -195,8 +195,7 @@ TEST_F(SettingsStoreFileTest, OpenCreatesTheParentDirectories) {
 
 // ---- A file that is not a readable database is moved aside ----
 
-struct UnreadableCase {
-    const char* name;
+struct UnreadableCase : gb::testing::NamedCase {
     std::function<void(const fs::path&)> make;
 };
 
@@ -256,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"CorruptedPages", MakeCorruptedDatabase},
         UnreadableCase{"SettingsTableOfAnotherShape",
                        [](const fs::path& f) { RawDatabase(f).Exec("CREATE TABLE settings (name TEXT, data BLOB)"); }}),
-    [](const auto& test) { return std::string(test.param.name); });
+    gb::testing::CaseName);
 
 TEST_F(SettingsStoreFileTest, ADatabaseWithOtherTablesIsKept) {
     fs::create_directories(file.parent_path());
@@ -273,8 +272,7 @@ TEST_F(SettingsStoreFileTest, ADatabaseWithOtherTablesIsKept) {
 
 // ---- A database that cannot be opened is left alone; the session goes on in memory ----
 
-struct UnopenableCase {
-    const char* name;
+struct UnopenableCase : gb::testing::NamedCase {
     // Makes the obstacle and returns the path that must come through untouched.
     std::function<fs::path(const fs::path& dir, fs::path& file)> make;
 };
@@ -323,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
                            file = dir / "data" / "settings.db";
                            return dir / "data";
                        }}),
-    [](const auto& test) { return std::string(test.param.name); });
+    gb::testing::CaseName);
 
 TEST_F(SettingsStoreFileTest, ADatabaseLockedByAnotherProcessIsNotMoved) {
     Open()->SetInt("Coins", 3);

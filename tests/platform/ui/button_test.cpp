@@ -6,6 +6,7 @@
 #include "platform/data/level_data.hpp"
 #include "platform/ui/button.hpp"
 #include "tests/platform/ui/ui_test_support.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace gb::uitest {
 namespace {
@@ -92,8 +93,7 @@ TEST_F(UiTest, BindingToADestroyedTargetIsReportedAtClick) {
 
 // --- Refused at load --------------------------------------------------------------------------
 
-struct BadBinding {
-    const char* name;
+struct BadBinding : gb::testing::NamedCase {
     const char* onClick;
     const char* error;  // part of the first error
 };
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedBinding, ::testing::Values(
     BadBinding{"MissingCall", R"([{"target": "component:bar/UiImage"}])", "expected a binding {\"target\""},
     BadBinding{"UnknownKey", R"([{"target": "component:bar/UiImage", "call": "SetFillAmount", "args": [1], "when": 2}])",
                ".when: a binding has \"target\", \"call\" and \"args\""}),
-    [](const auto& p) { return std::string(p.param.name); });
+    gb::testing::CaseName);
 
 TEST(RefusedBindingPath, ErrorsCarryTheFileAndTheBindingsPath) {
     const auto result = LoadLevelText(ButtonLevel(R"([{"target": "component:bar/UiImage", "call": "Fill"}])"),

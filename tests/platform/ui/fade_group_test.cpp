@@ -4,6 +4,7 @@
 
 #include "platform/ui/button.hpp"
 #include "tests/platform/ui/ui_test_support.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace gb::uitest {
 namespace {
@@ -20,8 +21,7 @@ GroupSetting Group(float alpha, bool interactable = true, bool blocks = true, bo
     return {alpha, interactable, blocks, enabled, true};
 }
 
-struct InheritCase {
-    const char* name;
+struct InheritCase : gb::testing::NamedCase {
     GroupSetting root, middle, leaf;  // a chain Root > Middle > Leaf
     FadeState expected;
 };
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Inheritance, ::testing::Values(
     InheritCase{"NotBlockingFromTheMiddle", {}, Group(1, true, false), Group(1, true, true), {1, true, false}},
     InheritCase{"OwnGroupCountsToo", {}, {}, Group(0.2f, false, false), {0.2f, false, false}},
     InheritCase{"DisabledGroupCountsForNothing", Group(0, false, false, false), {}, {}, {1, true, true}}),
-    [](const auto& p) { return std::string(p.param.name); });
+    gb::testing::CaseName);
 
 class CountingTarget final : public Component {
 public:

@@ -7,6 +7,7 @@
 
 #include "platform/render/camera.hpp"
 #include "tests/platform/ui/ui_test_support.hpp"
+#include "tests/support/named_case.hpp"
 #include "util/quillmark_utilities.hpp"
 
 namespace gb::uitest {
@@ -14,8 +15,7 @@ namespace {
 
 // --- Topmost first ----------------------------------------------------------------------------
 
-struct OrderCase {
-    const char* name;
+struct OrderCase : gb::testing::NamedCase {
     std::function<void(UiTest&)> build;  // builds the scene; targets are 100x100 at the centre
     std::vector<std::string> hits;       // every target under the centre, topmost first
 };
@@ -119,12 +119,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, HitOrder, ::testing::Values(
         c.AddComponent<Canvas>();
         ui.Image("Image", c);
     }, {}}),
-    [](const auto& p) { return std::string(p.param.name); });
+    gb::testing::CaseName);
 
 // --- Where rects land -------------------------------------------------------------------------
 
-struct PointCase {
-    const char* name;
+struct PointCase : gb::testing::NamedCase {
     Vec2 point;
     bool hit;
 };
@@ -156,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScreenRects, ::testing::Values(
     PointCase{"JustAbove", {500, 301}, false},
     // Read as pixels, the same layout would put the image at x 470..570, y 580..630.
     PointCase{"WhereUnscaledRectWouldBe", {520, 605}, false}),
-    [](const auto& p) { return std::string(p.param.name); });
+    gb::testing::CaseName);
 
 TEST_F(UiTest, ScreenCanvasCentreIsLocalOriginAndBottomLeftIsHalfTheScreenAway) {
     SceneObject& canvas = ScreenCanvas("C");

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "tests/platform/ui/ui_test_support.hpp"
+#include "tests/support/named_case.hpp"
 
 namespace gb::uitest {
 namespace {
@@ -85,8 +86,7 @@ TEST_F(DragOntoTile, DraggedObjectDestroyedMidDragGetsNoMoreEventsAndNothingIsDr
 
 // --- Click against drag, and the threshold ------------------------------------------------------
 
-struct GestureCase {
-    const char* name;
+struct GestureCase : gb::testing::NamedCase {
     std::vector<Vec2> moves;  // held positions after the press at the centre, one frame each
     Vec2 release;
     Names events;
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Gesture, ::testing::Values(
     GestureCase{"ReleaseJumpFarIsNoDrag", {}, {30, 0}, {"Part.Down", "Part.Up", "Part.Click"}},
     GestureCase{"StillPointerSendsNoDragSteps", {{20, 0}, {20, 0}, {20, 0}}, {20, 0},
                 {"Part.Down", "Part.BeginDrag", "Part.Drag", "Part.Up", "Part.EndDrag"}}),
-    [](const auto& p) { return std::string(p.param.name); });
+    gb::testing::CaseName);
 
 TEST_F(DragOntoTile, DragBeginsInTheFrameTheHeldPointerPassesTenPixels) {
     Press(kCentre);
