@@ -21,7 +21,7 @@
 namespace gb::testing {
 
 struct NamedCase {
-    const char* name;  // letters and digits only: it becomes part of the test's name
+    const char* name;  // letters, digits and '_' only: it becomes part of the test's name
 };
 
 template <std::derived_from<NamedCase> Case>
