@@ -11,6 +11,8 @@
 namespace gb::uitest {
 namespace {
 
+using ButtonTest = UiTest;
+
 // A canvas with a bar (an image at fill 0.5) and a button at the centre bound by `onClick`.
 std::string ButtonLevel(const std::string& onClick) {
     return R"({"format": 1, "scene": "buttons",
@@ -74,7 +76,7 @@ TEST_F(ButtonLevelTest, TemplateBindingTargetsItsOwnInstance) {
     EXPECT_FLOAT_EQ(left.FindChild("Face")->GetComponent<UiImage>()->FillAmount(), 1.0f);
 }
 
-TEST_F(UiTest, BindingToADestroyedTargetIsReportedAtClick) {
+TEST_F(ButtonTest, BindingToADestroyedTargetIsReportedAtClick) {
     SceneObject& canvas = ScreenCanvas("C");
     SceneObject& bar = Image("Bar", canvas, {300, 0});
     SceneObject& other = Image("Other", canvas, {-300, 0});
@@ -84,7 +86,7 @@ TEST_F(UiTest, BindingToADestroyedTargetIsReportedAtClick) {
     b.onClick.push_back(ButtonBinding::To(*other.GetComponent<UiImage>(), "SetFillAmount", {0.5}));
     other.GetComponent<UiImage>()->SetFillAmount(0);
     S().Destroy(bar);
-    Frame();
+    Frames();
     Press(kCentre);
     Release(kCentre);
     EXPECT_TRUE(engine->GetLog().Contains("Button C/Button: onClick[0]: the target of SetFillAmount no longer exists"));

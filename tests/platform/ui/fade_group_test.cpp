@@ -9,6 +9,8 @@
 namespace gb::uitest {
 namespace {
 
+using FadeGroupTest = UiTest;
+
 struct GroupSetting {
     float alpha = 1;
     bool interactable = true;
@@ -70,7 +72,7 @@ GB_REGISTER_COMPONENT(CountingTarget) { cls.Operation("Hit", &CountingTarget::Hi
 
 namespace {
 
-TEST_F(UiTest, ButtonUnderAGroupThatIsNotInteractableIgnoresPresses) {
+TEST_F(FadeGroupTest, ButtonUnderAGroupThatIsNotInteractableIgnoresPresses) {
     SceneObject& canvas = ScreenCanvas("C");
     auto& group = canvas.AddComponent<FadeGroup>();
     group.interactable = false;

@@ -13,6 +13,8 @@
 namespace gb::uitest {
 namespace {
 
+using UiHitTest = UiTest;
+
 // --- Topmost first ----------------------------------------------------------------------------
 
 struct OrderCase : gb::testing::NamedCase {
@@ -157,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScreenRects, ::testing::Values(
     PointCase{"WhereUnscaledRectWouldBe", {520, 605}, false}),
     gb::testing::CaseName);
 
-TEST_F(UiTest, ScreenCanvasCentreIsLocalOriginAndBottomLeftIsHalfTheScreenAway) {
+TEST_F(UiHitTest, ScreenCanvasCentreIsLocalOriginAndBottomLeftIsHalfTheScreenAway) {
     SceneObject& canvas = ScreenCanvas("C");
     Image("Centre", canvas, {0, 0}, {10, 10});
     Image("BottomLeft", canvas, {-540, -960}, {10, 10});
@@ -166,7 +168,7 @@ TEST_F(UiTest, ScreenCanvasCentreIsLocalOriginAndBottomLeftIsHalfTheScreenAway) 
     EXPECT_EQ(TopmostName({10, 10}), "");
 }
 
-TEST_F(UiTest, RotatedElementIsHitOnItsTurnedRect) {
+TEST_F(UiHitTest, RotatedElementIsHitOnItsTurnedRect) {
     SceneObject& canvas = ScreenCanvas("C");
     SceneObject& bar = Image("Bar", canvas, {0, 0}, {200, 20});
     bar.SetLocalEulerAngles({0, 0, 90});  // now 20 wide and 200 tall
@@ -243,7 +245,7 @@ TEST_F(WorldCanvas, ScreenPointMapsOntoAnElementsPlane) {
 
 // --- Is the pointer over the UI ---------------------------------------------------------------
 
-TEST_F(UiTest, PointerOverUiFollowsThePointerPosition) {
+TEST_F(UiHitTest, PointerOverUiFollowsThePointerPosition) {
     Image("Button", ScreenCanvas("C"));
     In().Move(kCentre);
     EXPECT_TRUE(Quillmark::Utilities::IsPointerOverUIObject());

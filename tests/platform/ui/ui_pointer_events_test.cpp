@@ -12,6 +12,8 @@
 namespace gb::uitest {
 namespace {
 
+using UiPointerEventsTest = UiTest;
+
 using Names = std::vector<std::string>;
 
 // A part lying over a tile, as on a build grid: both images on one canvas, the part on top.
@@ -78,7 +80,7 @@ TEST_F(DragOntoTile, DraggedObjectDestroyedMidDragGetsNoMoreEventsAndNothingIsDr
     Press(kCentre);
     Move(kCentre + Vec2{100, 0});
     S().Destroy(*part);
-    Frame();  // removed at the end of this frame
+    Frames();  // removed at the end of this frame
     Move(kCentre + Vec2{300, 0});
     Release(kCentre + Vec2{300, 0});
     EXPECT_EQ(Received(), (Names{"Part.Down", "Part.BeginDrag", "Part.Drag"}));
@@ -127,13 +129,13 @@ TEST_F(DragOntoTile, DragBeginsInTheFrameTheHeldPointerPassesTenPixels) {
 TEST_F(DragOntoTile, ReleaseAndPressInOneFrameIsATap) {
     In().Press(kCentre);
     In().Release(kCentre);
-    Frame();
+    Frames();
     EXPECT_EQ(Received(), (Names{"Part.Down", "Part.Up", "Part.Click"}));
 }
 
 // --- Which object receives ----------------------------------------------------------------------
 
-TEST_F(UiTest, EachEventBubblesToTheNearestObjectThatHandlesIt) {
+TEST_F(UiPointerEventsTest, EachEventBubblesToTheNearestObjectThatHandlesIt) {
     // Card (drag) > Face (click) > Icon (the image hit, no handler).
     SceneObject& canvas = ScreenCanvas("C");
     SceneObject& card = Image("Card", canvas);
@@ -149,7 +151,7 @@ TEST_F(UiTest, EachEventBubblesToTheNearestObjectThatHandlesIt) {
     EXPECT_EQ(Received(), (Names{"Face.Click", "Card.BeginDrag", "Card.Drag", "Card.EndDrag"}));
 }
 
-TEST_F(UiTest, DropGoesToTheNearestAncestorWithAnEnabledDropReceiver) {
+TEST_F(UiPointerEventsTest, DropGoesToTheNearestAncestorWithAnEnabledDropReceiver) {
     SceneObject& canvas = ScreenCanvas("C");
     SceneObject& slot = Image("Slot", canvas, {300, 0});
     slot.AddComponent<DropRecorder>();
@@ -171,7 +173,7 @@ TEST_F(UiTest, DropGoesToTheNearestAncestorWithAnEnabledDropReceiver) {
     EXPECT_EQ(drops, (Names{"Frame.Drop(Part)", "Slot.Drop(Part)"}));
 }
 
-TEST_F(UiTest, DisabledClickReceiverIsPassedOverForTheNextOneAbove) {
+TEST_F(UiPointerEventsTest, DisabledClickReceiverIsPassedOverForTheNextOneAbove) {
     SceneObject& canvas = ScreenCanvas("C");
     SceneObject& outer = Image("Outer", canvas);
     outer.AddComponent<ClickRecorder>();
@@ -182,7 +184,7 @@ TEST_F(UiTest, DisabledClickReceiverIsPassedOverForTheNextOneAbove) {
     EXPECT_EQ(Received(), (Names{"Outer.Click"}));
 }
 
-TEST_F(UiTest, PressOnEmptySpaceReachesNoOne) {
+TEST_F(UiPointerEventsTest, PressOnEmptySpaceReachesNoOne) {
     SceneObject& canvas = ScreenCanvas("C");
     Image("Button", canvas).AddComponent<ClickRecorder>();
     Press({10, 10});
@@ -191,13 +193,13 @@ TEST_F(UiTest, PressOnEmptySpaceReachesNoOne) {
     EXPECT_TRUE(Received().empty());
 }
 
-TEST_F(UiTest, PointerOffTheScreenIsHeldOnItsEdge) {
+TEST_F(UiPointerEventsTest, PointerOffTheScreenIsHeldOnItsEdge) {
     // A 20x20 image in the top-left corner of the screen.
     Image("Corner", ScreenCanvas("C"), {-530, 950}, {20, 20}).AddComponent<ClickRecorder>();
     Press({-50, 5000});
     EXPECT_EQ(In().PointerPosition(), (Vec2{0, 1920}));
     In().Move({std::nanf(""), 3});  // no position at all: the last one stays
-    Frame();
+    Frames();
     Release({-1, 1e9f});
     EXPECT_EQ(Received(), (Names{"Corner.Click"}));
 }

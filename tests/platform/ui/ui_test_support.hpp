@@ -17,10 +17,11 @@
 #include "platform/ui/text_label.hpp"
 #include "platform/ui/ui_event_system.hpp"
 #include "platform/ui/ui_image.hpp"
+#include "tests/support/engine_driver.hpp"
 
 namespace gb::uitest {
 
-inline constexpr float kFrame = 1.0f / 60;
+using testing::kFrame;
 
 // "<object>.<event>" for every event received, across the whole test.
 inline std::vector<std::string>& Received() {
@@ -59,17 +60,14 @@ public:
 };
 
 // Public throughout, so that case tables can build scenes through it.
-class UiTest : public ::testing::Test {
+class UiTest : public testing::EmptyEngineTest {
 public:
     void SetUp() override {
         Received().clear();
-        engine = std::make_unique<Engine>(nullptr, nullptr);
-        engine->GetLog().SetCapture(true);
-        engine->LoadFirstScene();
+        EmptyEngineTest::SetUp();
     }
     void TearDown() override { Received().clear(); }
 
-    Scene& S() { return engine->CurrentScene(); }
     Input& In() { return engine->GetInput(); }
     UiEventSystem& Events() { return *UiEventSystem::Of(S()); }
 
@@ -92,14 +90,6 @@ public:
         SceneObject* o = Events().TopmostAt(screen);
         return o ? o->name : "";
     }
-
-    // Each runs one frame with the pointer event applied at its start.
-    void Frame() { engine->RunFrame(kFrame); }
-    void Press(Vec2 p) { In().Press(p); Frame(); }
-    void Move(Vec2 p) { In().Move(p); Frame(); }
-    void Release(Vec2 p) { In().Release(p); Frame(); }
-
-    std::unique_ptr<Engine> engine;
 };
 
 // The centre of the default screen, where a screen canvas's local (0, 0) lies.
