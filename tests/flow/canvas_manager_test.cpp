@@ -7,9 +7,11 @@
 namespace gb::flowtest {
 namespace {
 
+using CanvasManagerTest = FlowTest;
+
 CanvasManager& Screens(Scene& s) { return *s.Find("Level")->GetComponent<CanvasManager>(); }
 
-TEST_F(FlowTest, FadeInAtSpeedTwoTakesHalfASecondThenOneFrameMoreForInput) {
+TEST_F(CanvasManagerTest, FadeInAtSpeedTwoTakesHalfASecondThenOneFrameMoreForInput) {
     Boot();
     NoAutoFinish();
     Frames();
@@ -33,7 +35,7 @@ TEST_F(FlowTest, FadeInAtSpeedTwoTakesHalfASecondThenOneFrameMoreForInput) {
     EXPECT_TRUE(group.interactable);
 }
 
-TEST_F(FlowTest, FadeInDropsAVisibleScreenToZeroFirst) {
+TEST_F(CanvasManagerTest, FadeInDropsAVisibleScreenToZeroFirst) {
     Boot();
     NoAutoFinish();
     Frames();
@@ -44,7 +46,7 @@ TEST_F(FlowTest, FadeInDropsAVisibleScreenToZeroFirst) {
     EXPECT_NEAR(Fade("Ui/CompletedScreen").alpha, 2 * kFrame, 1e-6);
 }
 
-TEST_F(FlowTest, SpeedZeroNeverEndsEitherFade) {
+TEST_F(CanvasManagerTest, SpeedZeroNeverEndsEitherFade) {
     Boot();
     NoAutoFinish();
     Frames();
@@ -63,7 +65,7 @@ TEST_F(FlowTest, SpeedZeroNeverEndsEitherFade) {
     EXPECT_FALSE(Fade("Ui/StartScreen").interactable);
 }
 
-TEST_F(FlowTest, FadeOutStartsFromTheCurrentAlphaAndSwitchesTheScreenOff) {
+TEST_F(CanvasManagerTest, FadeOutStartsFromTheCurrentAlphaAndSwitchesTheScreenOff) {
     Boot();
     NoAutoFinish();
     Frames();
@@ -75,7 +77,7 @@ TEST_F(FlowTest, FadeOutStartsFromTheCurrentAlphaAndSwitchesTheScreenOff) {
     EXPECT_FALSE(S().Find("Ui/StartScreen")->ActiveSelf());
 }
 
-TEST_F(FlowTest, FadesRunInScaledTime) {
+TEST_F(CanvasManagerTest, FadesRunInScaledTime) {
     Boot();
     NoAutoFinish();
     Frames();

@@ -15,10 +15,11 @@
 #include "platform/ui/fade_group.hpp"
 #include "platform/ui/text_label.hpp"
 #include "platform/ui/ui_image.hpp"
+#include "tests/support/engine_driver.hpp"
 
 namespace gb::flowtest {
 
-inline constexpr float kFrame = 1.0f / 60;
+using testing::kFrame;
 // Screen positions in the level file.
 inline constexpr Vec2 kOffUi{540, 1500};
 inline constexpr Vec2 kSpeedButton{240, 260};
@@ -33,7 +34,7 @@ inline std::shared_ptr<const LevelData> FlowLevel() {
     return level;
 }
 
-class FlowTest : public ::testing::Test {
+class FlowTest : public ::testing::Test, public testing::EngineDriver {
 public:
     // Builds the engine; the store can be seeded before the first scene loads.
     void Boot(uint64_t seed = 1) {
@@ -47,22 +48,6 @@ public:
     void SetUp() override { store = SettingsStore::InMemory(); }
 
     SettingsStore& Store() { return store ? *store : engine->Store(); }
-    Scene& S() { return engine->CurrentScene(); }
-    void Frames(int n = 1) {
-        for (int i = 0; i < n; ++i) engine->RunFrame(kFrame);
-    }
-    void Press(Vec2 p) {
-        engine->GetInput().Press(p);
-        Frames();
-    }
-    void Release(Vec2 p) {
-        engine->GetInput().Release(p);
-        Frames();
-    }
-    void Tap(Vec2 p) {
-        Press(p);
-        Release(p);
-    }
     LevelManager& Manager() { return *LevelManager::Instance; }
     std::string Text(const std::string& path) {
         SceneObject* o = S().Find(path);
@@ -74,13 +59,11 @@ public:
         return *S().Find("Ui/Shop/" + name)->GetComponent<UpgradeClass>();
     }
     Rgba ButtonColour(const std::string& name) { return S().Find("Ui/Shop/" + name)->GetComponent<UiImage>()->color; }
-    int Logged(const std::string& text) { return engine->GetLog().Count(text); }
     // Keeps the full progress bar from completing the level, so that it waits for a test's outcome.
     void NoAutoFinish() { Bar().c_AutomaticallyCallFinish = false; }
     LevelBarTracking& Bar() { return *S().Find("Level")->GetComponent<LevelBarTracking>(); }
 
     std::unique_ptr<SettingsStore> store;
-    std::unique_ptr<Engine> engine;
 };
 
 inline const Rgba kCannot{0.5f, 0.5f, 0.5f, 1};

@@ -22,7 +22,7 @@ void Replace(std::string& text, const std::string& what, const std::string& with
     text.replace(text.find(what), what.size(), with);
 }
 
-class BarTest : public FlowTest {
+class LevelBarTrackingTest : public FlowTest {
 public:
     void BootBar(bool endPoint, float endZ = 100, float fill = 0) {
         std::string text = kBarLevel;
@@ -44,7 +44,7 @@ public:
     }
 };
 
-TEST_F(BarTest, FillFollowsTheTrackedZHeldToRange) {
+TEST_F(LevelBarTrackingTest, FillFollowsTheTrackedZHeldToRange) {
     BootBar(true);
     Frames();
     for (auto [z, fill] : {std::pair{50.0f, 0.5f}, std::pair{120.0f, 1.0f}, std::pair{-10.0f, 0.0f},
@@ -55,7 +55,7 @@ TEST_F(BarTest, FillFollowsTheTrackedZHeldToRange) {
     EXPECT_EQ(engine->GetLog().Count(LogLevel::Warning, "Tracking not working as there isnt an assigned end position"), 0);
 }
 
-TEST_F(BarTest, CompletesInTheFirstFrameTheFillReachesPoint999) {
+TEST_F(LevelBarTrackingTest, CompletesInTheFirstFrameTheFillReachesPoint999) {
     BootBar(true);
     Bar().c_AutomaticallyCallFinish = true;
     Frames();
@@ -68,7 +68,7 @@ TEST_F(BarTest, CompletesInTheFirstFrameTheFillReachesPoint999) {
     EXPECT_EQ(Logged("TRACKING LEVEL COMPLETED"), 1);
 }
 
-TEST_F(BarTest, NoEndPointWarnsEveryFrameAndKeepsTheBar) {
+TEST_F(LevelBarTrackingTest, NoEndPointWarnsEveryFrameAndKeepsTheBar) {
     BootBar(false);
     Frames(5);
     PlayerAt(50);
@@ -76,14 +76,14 @@ TEST_F(BarTest, NoEndPointWarnsEveryFrameAndKeepsTheBar) {
     EXPECT_EQ(Fill(), 0);
 }
 
-TEST_F(BarTest, NoEndPointWithAFullConfiguredBarCompletesAtOnce) {
+TEST_F(LevelBarTrackingTest, NoEndPointWithAFullConfiguredBarCompletesAtOnce) {
     BootBar(false, 100, 0.999f);
     Bar().c_AutomaticallyCallFinish = true;
     Frames();
     EXPECT_EQ(Logged("TRACKING LEVEL COMPLETED"), 1);
 }
 
-TEST_F(BarTest, AnEndBeforeTheBarsFirstFrameMeasuresFromZero) {
+TEST_F(LevelBarTrackingTest, AnEndBeforeTheBarsFirstFrameMeasuresFromZero) {
     BootBar(false);
     S().Find("Player")->SetPosition({0, 0, 40});
     Bar().AssignEndPoint(100);  // before the bar's Start records the start z of 40
@@ -94,7 +94,7 @@ TEST_F(BarTest, AnEndBeforeTheBarsFirstFrameMeasuresFromZero) {
     EXPECT_FLOAT_EQ(Fill(), 0.5f);
 }
 
-TEST_F(BarTest, AnEndAtTheStartGivesAFullBarNotNaN) {
+TEST_F(LevelBarTrackingTest, AnEndAtTheStartGivesAFullBarNotNaN) {
     BootBar(false);
     Frames();
     Bar().AssignEndPoint(0);

@@ -9,7 +9,9 @@
 namespace gb::flowtest {
 namespace {
 
-TEST_F(FlowTest, EmptyStoreShowsLevelOneOnTheStartScreen) {
+using LevelManagerTest = FlowTest;
+
+TEST_F(LevelManagerTest, EmptyStoreShowsLevelOneOnTheStartScreen) {
     Boot();
     Frames();
     EXPECT_EQ(Text("Ui/StartScreen/From"), "1");
@@ -18,7 +20,7 @@ TEST_F(FlowTest, EmptyStoreShowsLevelOneOnTheStartScreen) {
     EXPECT_EQ(Text("Ui/GameScreen/Coins"), "0");
 }
 
-TEST_F(FlowTest, ReleaseOfATapOffTheUiStartsPlayAndReportsTheLevel) {
+TEST_F(LevelManagerTest, ReleaseOfATapOffTheUiStartsPlayAndReportsTheLevel) {
     Store().SetInt("CurrentLevel", 7);
     Boot();
     Frames();
@@ -35,7 +37,7 @@ TEST_F(FlowTest, ReleaseOfATapOffTheUiStartsPlayAndReportsTheLevel) {
     EXPECT_EQ(Logged("LEVEL START TRACKED"), 1) << "only the first tap starts play";
 }
 
-TEST_F(FlowTest, TapOnAnUpgradeButtonDoesNotStartPlay) {
+TEST_F(LevelManagerTest, TapOnAnUpgradeButtonDoesNotStartPlay) {
     Boot();
     Frames();
     Tap(kSpeedButton);
@@ -44,7 +46,7 @@ TEST_F(FlowTest, TapOnAnUpgradeButtonDoesNotStartPlay) {
     EXPECT_TRUE(Manager().m_WaitingToStart);
 }
 
-TEST_F(FlowTest, CompletingLevelSevenPaysTheRangeAdvancesAndReportsEight) {
+TEST_F(LevelManagerTest, CompletingLevelSevenPaysTheRangeAdvancesAndReportsEight) {
     for (uint64_t seed = 1; seed <= 12; ++seed) {
         store = SettingsStore::InMemory();
         Store().SetInt("CurrentLevel", 7);
@@ -67,7 +69,7 @@ TEST_F(FlowTest, CompletingLevelSevenPaysTheRangeAdvancesAndReportsEight) {
     }
 }
 
-TEST_F(FlowTest, RewardRoundsExactHalvesToEven) {
+TEST_F(LevelManagerTest, RewardRoundsExactHalvesToEven) {
     Boot();
     Frames();
     struct Case {
@@ -83,7 +85,7 @@ TEST_F(FlowTest, RewardRoundsExactHalvesToEven) {
     }
 }
 
-TEST_F(FlowTest, FailurePaysExactlyTwoAndKeepsTheLevel) {
+TEST_F(LevelManagerTest, FailurePaysExactlyTwoAndKeepsTheLevel) {
     Store().SetInt("CurrentLevel", 7);
     Store().SetInt("Coins", 5);
     Boot();
@@ -100,7 +102,7 @@ TEST_F(FlowTest, FailurePaysExactlyTwoAndKeepsTheLevel) {
     EXPECT_FALSE(S().Find("Ui/GameScreen")->ActiveSelf());
 }
 
-TEST_F(FlowTest, ASecondOutcomeOfEitherKindChangesNothing) {
+TEST_F(LevelManagerTest, ASecondOutcomeOfEitherKindChangesNothing) {
     for (bool completeFirst : {true, false}) {
         store = SettingsStore::InMemory();
         Store().SetInt("CurrentLevel", 3);
@@ -167,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, RestartDelay,
                                            RestartCase{"Failed", false, 0.5f, 4}),
                          gb::testing::CaseName);
 
-TEST_F(FlowTest, AnOutcomeBeforePlayLeavesTheStartTapWaiting) {
+TEST_F(LevelManagerTest, AnOutcomeBeforePlayLeavesTheStartTapWaiting) {
     Boot();
     NoAutoFinish();
     Frames();
@@ -177,7 +179,7 @@ TEST_F(FlowTest, AnOutcomeBeforePlayLeavesTheStartTapWaiting) {
     EXPECT_EQ(Logged("LEVEL START TRACKED"), 1);
 }
 
-TEST_F(FlowTest, AMissingCanvasManagerIsReportedNotACrash) {
+TEST_F(LevelManagerTest, AMissingCanvasManagerIsReportedNotACrash) {
     auto r = LoadLevelText(R"({"format": 1, "scene": "bare", "objects": [
         {"name": "Level", "components": [{"type": "LevelManager"}]}]})",
                            "bare.json", ".");

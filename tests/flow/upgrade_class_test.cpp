@@ -5,7 +5,9 @@
 namespace gb::flowtest {
 namespace {
 
-TEST_F(FlowTest, EmptyStoreShowsPriceTenAtLevelOne) {
+using UpgradeClassTest = FlowTest;
+
+TEST_F(UpgradeClassTest, EmptyStoreShowsPriceTenAtLevelOne) {
     Boot();
     Frames();
     EXPECT_EQ(Text("Ui/Shop/SpeedUpgrade/Cost"), "10");
@@ -14,7 +16,7 @@ TEST_F(FlowTest, EmptyStoreShowsPriceTenAtLevelOne) {
     EXPECT_EQ(ButtonColour("SpeedUpgrade"), kCannot);
 }
 
-TEST_F(FlowTest, ColourShowsWhetherTheBalanceCoversThePrice) {
+TEST_F(UpgradeClassTest, ColourShowsWhetherTheBalanceCoversThePrice) {
     for (auto [coins, colour] : {std::pair{9, kCannot}, std::pair{10, kCan}, std::pair{11, kCan}}) {
         store = SettingsStore::InMemory();
         Store().SetInt("Coins", coins);
@@ -44,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, UpgradePrice,
                                            PriceCase{"Level3", 3, 20}, PriceCase{"Level10", 10, 55}),
                          gb::testing::CaseName);
 
-TEST_F(FlowTest, BuyingOneAbilityRecoloursEveryButtonAgainstTheNewBalance) {
+TEST_F(UpgradeClassTest, BuyingOneAbilityRecoloursEveryButtonAgainstTheNewBalance) {
     Store().SetInt("Coins", 30);
     Boot();
     Frames();
@@ -62,7 +64,7 @@ TEST_F(FlowTest, BuyingOneAbilityRecoloursEveryButtonAgainstTheNewBalance) {
     EXPECT_EQ(Text("Ui/GameScreen/Coins"), "20");
 }
 
-TEST_F(FlowTest, ABalanceEqualToThePriceBuysAndLeavesZero) {
+TEST_F(UpgradeClassTest, ABalanceEqualToThePriceBuysAndLeavesZero) {
     Store().SetInt("Coins", 25);
     Boot();
     Frames();
@@ -74,7 +76,7 @@ TEST_F(FlowTest, ABalanceEqualToThePriceBuysAndLeavesZero) {
     EXPECT_EQ(engine->Store().GetInt("ArmourLevel", 0), 2);
 }
 
-TEST_F(FlowTest, APurchaseReadsCoinsPaidSinceTheLastRefresh) {
+TEST_F(UpgradeClassTest, APurchaseReadsCoinsPaidSinceTheLastRefresh) {
     Store().SetInt("Coins", 5);
     Boot();
     NoAutoFinish();
@@ -88,7 +90,7 @@ TEST_F(FlowTest, APurchaseReadsCoinsPaidSinceTheLastRefresh) {
     EXPECT_EQ(engine->Store().GetInt("Coins", 0), 15) << "25 held, 10 spent: the reward is not lost";
 }
 
-TEST_F(FlowTest, TwoButtonsOnOneKeyShareTheLevel) {
+TEST_F(UpgradeClassTest, TwoButtonsOnOneKeyShareTheLevel) {
     Store().SetInt("Coins", 100);
     Boot();
     Frames();
