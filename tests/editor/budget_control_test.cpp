@@ -7,7 +7,7 @@ namespace gb::editortest {
 namespace {
 
 // The "pair" preset: 3 wheels at 50 and 1 block at 100, two stacks.
-class BudgetTest : public EditorTest {
+class BudgetControlTest : public EditorTest {
 public:
     void PlayPair(float multiplier) {
         UsePresets({"pair"});
@@ -18,7 +18,7 @@ public:
     void PlaceBlock(int column, int row) { Place(1, column, row, 2); }
 };
 
-TEST_F(BudgetTest, HalfOfThreeAtFiftyAndOneAtAHundredIsABudgetOf125) {
+TEST_F(BudgetControlTest, HalfOfThreeAtFiftyAndOneAtAHundredIsABudgetOf125) {
     PlayPair(0.5f);
     EXPECT_FLOAT_EQ(Budget().m_Budget, 125);
     EXPECT_EQ(BudgetText().text, "Budget: $125");
@@ -39,7 +39,7 @@ TEST_F(BudgetTest, HalfOfThreeAtFiftyAndOneAtAHundredIsABudgetOf125) {
     EXPECT_EQ(BudgetText().color, Rgba(1, 1, 1, 1)) << "the budget text keeps its own colour";
 }
 
-TEST_F(BudgetTest, ASpendEqualToTheBudgetIsWithinIt) {
+TEST_F(BudgetControlTest, ASpendEqualToTheBudgetIsWithinIt) {
     PlayPair(0.6f);
     ASSERT_FLOAT_EQ(Budget().m_Budget, 150);
     PlaceWheel(1, 1);
@@ -51,11 +51,11 @@ TEST_F(BudgetTest, ASpendEqualToTheBudgetIsWithinIt) {
     EXPECT_EQ(SpendText().color, kBad);
 }
 
-TEST_F(BudgetTest, APartCountsFromItsDragBeginUntilItIsBackOnItsStack) {
+TEST_F(BudgetControlTest, APartCountsFromItsDragBeginUntilItIsBackOnItsStack) {
     PlayPair(0.5f);
     Lift(StackPixel(0, 2));
     EXPECT_EQ(SpendText().text, "$50") << "shown in the frame the drag begins";
-    MoveTo(kEmptySpace);
+    Move(kEmptySpace);
     EXPECT_EQ(SpendText().text, "$50");
     Release(kEmptySpace);
     EXPECT_EQ(SpendText().text, "$0");
@@ -66,7 +66,7 @@ TEST_F(BudgetTest, APartCountsFromItsDragBeginUntilItIsBackOnItsStack) {
     EXPECT_EQ(SpendText().text, "$0");
 }
 
-TEST_F(BudgetTest, ReplacingAPartWithOneOfTheSamePriceLeavesTheSpend) {
+TEST_F(BudgetControlTest, ReplacingAPartWithOneOfTheSamePriceLeavesTheSpend) {
     level["items"]["plate"]["Value"] = 50;
     level["presets"]["evens"] = {{"Components", {{{"DisplayItem", "item:wheel"}, {"ItemQuanity", 2}},
                                                  {{"DisplayItem", "item:plate"}, {"ItemQuanity", 2}}}},
@@ -83,7 +83,7 @@ TEST_F(BudgetTest, ReplacingAPartWithOneOfTheSamePriceLeavesTheSpend) {
     EXPECT_EQ(SpendText().text, "$50");
 }
 
-TEST_F(BudgetTest, AnEmptyStackListHasNothingToSpend) {
+TEST_F(BudgetControlTest, AnEmptyStackListHasNothingToSpend) {
     UsePresets({"bare"});
     Play();
     EXPECT_EQ(BudgetText().text, "Budget: $0");
@@ -91,7 +91,7 @@ TEST_F(BudgetTest, AnEmptyStackListHasNothingToSpend) {
     EXPECT_EQ(SpendText().color, kGood);
 }
 
-TEST_F(BudgetTest, ADisabledDisplayKeepsItsLastTexts) {
+TEST_F(BudgetControlTest, ADisabledDisplayKeepsItsLastTexts) {
     PlayPair(0.5f);
     PlaceWheel(1, 1);
     Budget().SetEnabled(false);  // as the vehicle assembly does when the fight starts

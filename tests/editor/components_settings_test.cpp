@@ -15,7 +15,7 @@ namespace {
 const std::vector<std::string> kThree = {"starter", "pair", "quad"};
 const Vec2 kSaveButton{140, 1760};
 
-class PresetChoiceTest : public EditorTest {
+class ComponentsSettingsTest : public EditorTest {
 public:
     void SetUp() override {
         UsePresets(kThree);
@@ -46,15 +46,9 @@ public:
         s.SetInt("InventoryPresetIndex", index);
         s.SetFloat("OverrideBudgetMultiplier", multiplier);
     }
-    void Tap(Vec2 at) {
-        engine->GetInput().Press(at);
-        Frames();
-        engine->GetInput().Release(at);
-        Frames();
-    }
 };
 
-TEST_F(PresetChoiceTest, EachCreationDrawsTheMultiplierThenThePreset) {
+TEST_F(ComponentsSettingsTest, EachCreationDrawsTheMultiplierThenThePreset) {
     std::set<int> drawn;
     for (uint64_t seed = 1; seed <= 12; ++seed) {
         store = SettingsStore::InMemory();
@@ -74,7 +68,7 @@ TEST_F(PresetChoiceTest, EachCreationDrawsTheMultiplierThenThePreset) {
     EXPECT_GT(drawn.size(), 1u) << "the preset is drawn, not fixed";
 }
 
-TEST_F(PresetChoiceTest, ASavedChoiceIsPlayedOnceAndTheNextCreationDrawsAgain) {
+TEST_F(ComponentsSettingsTest, ASavedChoiceIsPlayedOnceAndTheNextCreationDrawsAgain) {
     StoreSavedChoice(2, 0.65f);
     Play();
     EXPECT_EQ(Settings().m_ChosenIndex, 2);
@@ -91,7 +85,7 @@ TEST_F(PresetChoiceTest, ASavedChoiceIsPlayedOnceAndTheNextCreationDrawsAgain) {
     EXPECT_EQ(Stored().GetInt("LevelOverride", -1), 0);
 }
 
-TEST_F(PresetChoiceTest, TheSaveControlStoresThisAttemptForTheNextCreation) {
+TEST_F(ComponentsSettingsTest, TheSaveControlStoresThisAttemptForTheNextCreation) {
     Play(5);
     const int index = Settings().m_ChosenIndex;
     const float multiplier = Settings().GetBudgetMultiplier();
@@ -110,7 +104,7 @@ TEST_F(PresetChoiceTest, TheSaveControlStoresThisAttemptForTheNextCreation) {
     EXPECT_NE(Settings().GetBudgetMultiplier(), multiplier) << "the save is used once";
 }
 
-TEST_F(PresetChoiceTest, TheOverrideChangesThePresetInPlayButNotTheChoice) {
+TEST_F(ComponentsSettingsTest, TheOverrideChangesThePresetInPlayButNotTheChoice) {
     Json& settings = ComponentData("settings", "ComponentsSettings");
     settings["c_isOverriding"] = true;
     settings["OverrideIndex"] = 1;
@@ -129,7 +123,7 @@ TEST_F(PresetChoiceTest, TheOverrideChangesThePresetInPlayButNotTheChoice) {
     EXPECT_TRUE(sawAnotherDraw);
 }
 
-TEST_F(PresetChoiceTest, AnOverrideIndexPastTheListIsReportedAndTheDrawIsPlayed) {
+TEST_F(ComponentsSettingsTest, AnOverrideIndexPastTheListIsReportedAndTheDrawIsPlayed) {
     Json& settings = ComponentData("settings", "ComponentsSettings");
     settings["c_isOverriding"] = true;
     settings["OverrideIndex"] = 3;
@@ -145,7 +139,7 @@ struct StoredIndexCase : gb::testing::NamedCase {
     int stored;
 };
 
-class StoredIndexOutOfRange : public PresetChoiceTest, public ::testing::WithParamInterface<StoredIndexCase> {};
+class StoredIndexOutOfRange : public ComponentsSettingsTest, public ::testing::WithParamInterface<StoredIndexCase> {};
 
 TEST_P(StoredIndexOutOfRange, IsReportedAndAPresetIsDrawnWithTheSavedMultiplier) {
     StoreSavedChoice(GetParam().stored, 0.65f);
@@ -168,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Indices, StoredIndexOutOfRange,
                                            StoredIndexCase{"Negative", -1}),
                          gb::testing::CaseName);
 
-class NoPresets : public PresetChoiceTest, public ::testing::WithParamInterface<bool> {};
+class NoPresets : public ComponentsSettingsTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(NoPresets, LeaveTheInventoryEmptyWithAnError) {
     UsePresets({});
@@ -188,7 +182,7 @@ TEST_P(NoPresets, LeaveTheInventoryEmptyWithAnError) {
 INSTANTIATE_TEST_SUITE_P(Creations, NoPresets, ::testing::Values(false, true),
                          [](const auto& p) { return std::string(p.param ? "Restored" : "Drawn"); });
 
-TEST_F(PresetChoiceTest, TheInventoryChangesOnlyItsWorkingCopy) {
+TEST_F(ComponentsSettingsTest, TheInventoryChangesOnlyItsWorkingCopy) {
     StoreSavedChoice(0, 0.5f);
     Play();
     Place(0, 1, 1);

@@ -13,7 +13,7 @@ using Horizontal = CreateTiledGrid::HorizontalAlignment;
 constexpr float kAx = 0, kAy = 1.5f;
 constexpr float kW = 2, kH = 3;
 
-class GridTest : public EditorTest {
+class CreateTiledGridTest : public EditorTest {
 public:
     // Creation hooks done, first frame not yet run: the grid's fields can still change.
     CreateTiledGrid& Configure(Vertical v, Horizontal h, int nx, int ny, int coreX, int coreY) {
@@ -49,7 +49,7 @@ struct AlignmentCase : gb::testing::NamedCase {
     std::vector<float> rows;     // centres, in H from its y
 };
 
-class GridAlignment : public GridTest, public ::testing::WithParamInterface<AlignmentCase> {};
+class GridAlignment : public CreateTiledGridTest, public ::testing::WithParamInterface<AlignmentCase> {};
 
 TEST_P(GridAlignment, CellCentresLieWhereTheAlignmentPutsThem) {
     const AlignmentCase& c = GetParam();
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         AlignmentCase{"TopLeftCorner", Vertical::Top, Horizontal::Left, {0.5f, 1.5f, 2.5f}, {0.5f, 1.5f}}),
     gb::testing::CaseName);
 
-TEST_F(GridTest, TheCoreTileTakesNoDropsAndCarriesTheUndraggableCoreSprite) {
+TEST_F(CreateTiledGridTest, TheCoreTileTakesNoDropsAndCarriesTheUndraggableCoreSprite) {
     Play();
     SceneObject* core = CoreSprite();
     ASSERT_NE(core, nullptr);
@@ -104,7 +104,7 @@ TEST_F(GridTest, TheCoreTileTakesNoDropsAndCarriesTheUndraggableCoreSprite) {
         EXPECT_NE(overlay->GetComponent<ElementFollower>()->target, Ref<SceneObject>(core));
 }
 
-TEST_F(GridTest, ACorePartWithAnOverlayPictureGetsAnOverlayJustBeforeTheCoreSprite) {
+TEST_F(CreateTiledGridTest, ACorePartWithAnOverlayPictureGetsAnOverlayJustBeforeTheCoreSprite) {
     level["items"]["core"]["SecondaryOverlayIcon"] = "sprite:spike_glow";
     Play();
     SceneObject* core = CoreSprite();
@@ -122,7 +122,7 @@ struct CoreOutsideCase : gb::testing::NamedCase {
     int coreX, coreY;
 };
 
-class CoreOutsideGrid : public GridTest, public ::testing::WithParamInterface<CoreOutsideCase> {};
+class CoreOutsideGrid : public CreateTiledGridTest, public ::testing::WithParamInterface<CoreOutsideCase> {};
 
 TEST_P(CoreOutsideGrid, EveryCellGetsAnOrdinaryTileAndNoCoreSpriteExists) {
     Configure(Vertical::Middle, Horizontal::Middle, 5, 4, GetParam().coreX, GetParam().coreY);
@@ -145,7 +145,7 @@ struct EmptyGridCase : gb::testing::NamedCase {
     int nx, ny;
 };
 
-class EmptyGrid : public GridTest, public ::testing::WithParamInterface<EmptyGridCase> {};
+class EmptyGrid : public CreateTiledGridTest, public ::testing::WithParamInterface<EmptyGridCase> {};
 
 TEST_P(EmptyGrid, NoTilesAndNoCoreButTheStartIsStillComputed) {
     const EmptyGridCase& c = GetParam();
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EmptyGrid,
                                            EmptyGridCase{"NegativeColumns", -2, 3}),
                          gb::testing::CaseName);
 
-TEST_F(GridTest, AGridWithoutATileTemplateIsReportedAndLaysOutNothing) {
+TEST_F(CreateTiledGridTest, AGridWithoutATileTemplateIsReportedAndLaysOutNothing) {
     ComponentData("grid", "CreateTiledGrid")["c_BaseTilePrefab"] = nullptr;
     Play();
     EXPECT_TRUE(Tiles().empty());

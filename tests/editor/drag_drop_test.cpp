@@ -56,7 +56,7 @@ TEST_F(DragDropTest, TakingTheLastPartEmptiesTheStackTileDuringTheDrag) {
         EXPECT_FALSE(Near(sprite->Position(), StackWorld(kBlock))) << sprite->Path();
     }
     // Returned, it gets a fresh waiting sprite.
-    MoveTo(kEmptySpace);
+    Move(kEmptySpace);
     Release(kEmptySpace);
     EXPECT_EQ(Quantity(kBlock), 1);
     EXPECT_FALSE(block);
@@ -226,7 +226,7 @@ TEST_F(DragDropTest, AnOverlayFollowsItsDraggedPartJustBeneathIt) {
     ASSERT_TRUE(overlay);
     EXPECT_EQ(overlay->SiblingIndex(), spike->SiblingIndex() - 1) << "placed before its part when created";
     Lift(StackPixel(kSpikes));
-    MoveTo(Pixel({1.5f, -1}));
+    Move(Pixel({1.5f, -1}));
     Frames();
     EXPECT_TRUE(Near(overlay->Position(), Vec2(spike->Position())));
     EXPECT_EQ(overlay->SiblingIndex(), spike->SiblingIndex() - 1) << "the lifted part went last; its overlay followed";

@@ -31,10 +31,11 @@
 #include "platform/ui/text_label.hpp"
 #include "platform/ui/ui_image.hpp"
 #include "platform/ui/ui_layout.hpp"
+#include "tests/support/engine_driver.hpp"
 
 namespace gb::editortest {
 
-inline constexpr float kFrame = 1.0f / 60;
+using testing::kFrame;
 inline constexpr float kPixelsPerUnit = 192;
 
 inline Vec2 Pixel(Vec2 world) { return Vec2{540, 960} + world * kPixelsPerUnit; }
@@ -69,12 +70,11 @@ inline Json* FindComponentJson(Json& objects, const std::string& id, const std::
 
 inline bool Near(Vec3 a, Vec2 b) { return std::abs(a.x - b.x) < 1e-4f && std::abs(a.y - b.y) < 1e-4f; }
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public ::testing::Test, public testing::EngineDriver {
 public:
     // The level as JSON, for a test to patch before Boot.
     Json level = EditorLevelJson();
     std::unique_ptr<SettingsStore> store = SettingsStore::InMemory();
-    std::unique_ptr<Engine> engine;
 
     Json& ComponentData(const std::string& id, const std::string& type) {
         Json* c = FindComponentJson(level["objects"], id, type);
@@ -114,37 +114,17 @@ public:
         Frames();
     }
 
-    Scene& S() { return engine->CurrentScene(); }
     SettingsStore& Stored() { return engine->Store(); }
-    void Frames(int n = 1) {
-        for (int i = 0; i < n; ++i) engine->RunFrame(kFrame);
-    }
-    int Logged(const std::string& text) { return engine->GetLog().Count(text); }
-    int Errors() {
-        int n = 0;
-        for (const auto& l : engine->GetLog().Captured()) n += l.level == LogLevel::Error;
-        return n;
-    }
 
-    // The finger. Lift: press and move 16 pixels, which begins the drag. MoveTo: one move.
-    // Release: up where the finger is.
+    // The finger, besides Press, Move and Release: Lift presses and moves 16 pixels, which
+    // begins the drag.
     void Lift(Vec2 at) {
-        engine->GetInput().Press(at);
-        Frames();
-        engine->GetInput().Move(at + Vec2{0, 16});
-        Frames();
-    }
-    void MoveTo(Vec2 at) {
-        engine->GetInput().Move(at);
-        Frames();
-    }
-    void Release(Vec2 at) {
-        engine->GetInput().Release(at);
-        Frames();
+        Press(at);
+        Move(at + Vec2{0, 16});
     }
     void Drag(Vec2 from, Vec2 to) {
         Lift(from);
-        MoveTo(to);
+        Move(to);
         Release(to);
     }
     // A part from stack i of a row of n onto a grid cell.

@@ -13,7 +13,7 @@ TEST_F(FightButtonTest, ShowsWhileAPartLiesOnTheGrid) {
     SceneObject& control = *S().Find("Hud/FightButton");
     EXPECT_FALSE(control.ActiveSelf()) << "only the core on the grid";
     Lift(StackPixel(0));
-    MoveTo(CellPixel(1, 1));
+    Move(CellPixel(1, 1));
     EXPECT_FALSE(control.ActiveSelf()) << "a dragged part is not on the grid yet";
     Release(CellPixel(1, 1));
     EXPECT_TRUE(control.ActiveSelf()) << "shown in the frame of the drop";

@@ -12,7 +12,7 @@ const char* const kManualFadeOutWarning =
     "however it's already set to automatically fade out!";
 
 // The level's hand: fade in 0.5 s, out 0.5 s, shown 2 s before it fades out by itself.
-class HandTest : public EditorTest {
+class HandControlIndicatorControlTest : public EditorTest {
 public:
     HandControlIndicatorControl& Hand() {
         return *S().Find("EditorSettings")->GetComponent<HandControlIndicatorControl>();
@@ -34,7 +34,7 @@ public:
     }
 };
 
-TEST_F(HandTest, FadesInHoldsAndFadesOutByItself) {
+TEST_F(HandControlIndicatorControlTest, FadesInHoldsAndFadesOutByItself) {
     Play();
     EXPECT_FALSE(Holder().ActiveSelf());
     Hand().ShowHandIndicator();
@@ -58,7 +58,7 @@ TEST_F(HandTest, FadesInHoldsAndFadesOutByItself) {
     EXPECT_FALSE(Holder().ActiveSelf()) << "nothing shows it again";
 }
 
-TEST_F(HandTest, WithoutAutomaticFadeOutTheHandStaysUntilHidden) {
+TEST_F(HandControlIndicatorControlTest, WithoutAutomaticFadeOutTheHandStaysUntilHidden) {
     Play();
     Hand().AutoFadeOut = false;
     Hand().ShowHandIndicator();
@@ -71,7 +71,7 @@ TEST_F(HandTest, WithoutAutomaticFadeOutTheHandStaysUntilHidden) {
     EXPECT_EQ(Alpha(), 0.0f);
 }
 
-TEST_F(HandTest, HidingByHandWhileTheFadeOutIsAutomaticWarnsAndFadesOutAnyway) {
+TEST_F(HandControlIndicatorControlTest, HidingByHandWhileTheFadeOutIsAutomaticWarnsAndFadesOutAnyway) {
     Play();
     Show(1);
     Hand().HideHandIndicator();
@@ -81,7 +81,7 @@ TEST_F(HandTest, HidingByHandWhileTheFadeOutIsAutomaticWarnsAndFadesOutAnyway) {
     EXPECT_LE(fadeOut, 32);
 }
 
-TEST_F(HandTest, FadingOutAHiddenHandSwitchesItsHolderOffAtOnce) {
+TEST_F(HandControlIndicatorControlTest, FadingOutAHiddenHandSwitchesItsHolderOffAtOnce) {
     Play();
     Show(0);
     Hand().StartRoutine(Hand().FadeOut());
@@ -89,7 +89,7 @@ TEST_F(HandTest, FadingOutAHiddenHandSwitchesItsHolderOffAtOnce) {
     EXPECT_EQ(Alpha(), 0.0f);
 }
 
-TEST_F(HandTest, ShowingAFullyShownHandSkipsTheFadeAndGoesToTheWait) {
+TEST_F(HandControlIndicatorControlTest, ShowingAFullyShownHandSkipsTheFadeAndGoesToTheWait) {
     Play();
     Show(1);
     Hand().ShowHandIndicator();
@@ -99,7 +99,7 @@ TEST_F(HandTest, ShowingAFullyShownHandSkipsTheFadeAndGoesToTheWait) {
     EXPECT_LE(held, 122);
 }
 
-TEST_F(HandTest, AFadeFromHalfwayTakesHalfTheTime) {
+TEST_F(HandControlIndicatorControlTest, AFadeFromHalfwayTakesHalfTheTime) {
     Play();
     Show(0.5f);
     Hand().AutoFadeOut = false;
@@ -113,7 +113,7 @@ struct InstantCase : gb::testing::NamedCase {
     float seconds;
 };
 
-class InstantFade : public HandTest, public ::testing::WithParamInterface<InstantCase> {};
+class InstantFade : public HandControlIndicatorControlTest, public ::testing::WithParamInterface<InstantCase> {};
 
 TEST_P(InstantFade, AFadeTimeOfZeroOrLessCompletesInOneStep) {
     Play();

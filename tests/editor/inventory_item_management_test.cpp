@@ -5,9 +5,9 @@
 namespace gb::editortest {
 namespace {
 
-using InventoryTest = EditorTest;
+using InventoryItemManagementTest = EditorTest;
 
-TEST_F(InventoryTest, StacksAreCentredOnTheMarkerWithTheirBadgesOnTheTopLeftCorners) {
+TEST_F(InventoryItemManagementTest, StacksAreCentredOnTheMarkerWithTheirBadgesOnTheTopLeftCorners) {
     UsePresets({"quad"});
     Json& inventory = ComponentData("grid", "InventoryItemManagement");
     inventory["c_BaseTileWidth"] = 1.25;
@@ -32,7 +32,7 @@ TEST_F(InventoryTest, StacksAreCentredOnTheMarkerWithTheirBadgesOnTheTopLeftCorn
     }
 }
 
-TEST_F(InventoryTest, EachQuantityShowsItsSpriteAndNumber) {
+TEST_F(InventoryItemManagementTest, EachQuantityShowsItsSpriteAndNumber) {
     UsePresets({"quad"});  // quantities 0, 1, 3, 2
     Play();
     struct Shown {
@@ -60,7 +60,7 @@ TEST_F(InventoryTest, EachQuantityShowsItsSpriteAndNumber) {
     EXPECT_EQ(GridList().size(), 1u);
 }
 
-TEST_F(InventoryTest, TwoStacksOfOnePartBothChangeOnEveryTakeAndReturn) {
+TEST_F(InventoryItemManagementTest, TwoStacksOfOnePartBothChangeOnEveryTakeAndReturn) {
     UsePresets({"twin"});  // wheels: 1 and 2
     Play();
     auto spritesOnStack = [&](int i) {
@@ -76,7 +76,7 @@ TEST_F(InventoryTest, TwoStacksOfOnePartBothChangeOnEveryTakeAndReturn) {
     Frames();
     EXPECT_EQ(spritesOnStack(0), 0);
     EXPECT_EQ(spritesOnStack(1), 1);
-    MoveTo(kEmptySpace);
+    Move(kEmptySpace);
     Release(kEmptySpace);
     EXPECT_EQ(Quantity(0), 1);
     EXPECT_EQ(Quantity(1), 2);
@@ -92,7 +92,7 @@ TEST_F(InventoryTest, TwoStacksOfOnePartBothChangeOnEveryTakeAndReturn) {
     EXPECT_EQ(GridList().size(), 2u);
 }
 
-TEST_F(InventoryTest, PrebuiltSectionsStandAtTheirPositionsWithTheTemplatesRotation) {
+TEST_F(InventoryItemManagementTest, PrebuiltSectionsStandAtTheirPositionsWithTheTemplatesRotation) {
     Play();
     const auto& sections = Inventory().GetPrebuiltSections();
     ASSERT_EQ(sections.size(), 1u);
@@ -105,7 +105,7 @@ TEST_F(InventoryTest, PrebuiltSectionsStandAtTheirPositionsWithTheTemplatesRotat
     EXPECT_EQ(Errors(), 0);
 }
 
-TEST_F(InventoryTest, UnpairedPrebuiltListsAreReportedOnceAndOnlyPairsAreBuilt) {
+TEST_F(InventoryItemManagementTest, UnpairedPrebuiltListsAreReportedOnceAndOnlyPairsAreBuilt) {
     UsePresets({"unpaired"});  // two templates, one position
     Play();
     Frames(5);
@@ -122,7 +122,7 @@ TEST_F(InventoryTest, UnpairedPrebuiltListsAreReportedOnceAndOnlyPairsAreBuilt) 
     EXPECT_EQ(GridList().size(), 2u);
 }
 
-TEST_F(InventoryTest, APresetWithNoStacksOffersNothing) {
+TEST_F(InventoryItemManagementTest, APresetWithNoStacksOffersNothing) {
     UsePresets({"bare"});
     Play();
     SceneObject* display = GridObject().FindChild("StartingItemsDisplay");
@@ -135,7 +135,7 @@ TEST_F(InventoryTest, APresetWithNoStacksOffersNothing) {
     EXPECT_EQ(Errors(), 0);
 }
 
-TEST_F(InventoryTest, TheGridListIsHandedOutAsACopy) {
+TEST_F(InventoryItemManagementTest, TheGridListIsHandedOutAsACopy) {
     Play();
     Place(0, 1, 1);
     auto copy = Inventory().GetItemsOnGrid();
