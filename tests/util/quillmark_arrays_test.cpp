@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/services/log.hpp"
+#include "tests/util/util_test_support.hpp"
 #include "tests/support/named_case.hpp"
 
 namespace glm {
@@ -73,25 +74,11 @@ std::vector<Signed> Exactly(const std::vector<float>& values) {
     return out;
 }
 
-class ArraysLog : public ::testing::Test {
-protected:
-    ArraysLog() { log.SetCapture(true); }
-    int Errors() const {
-        int n = 0;
-        for (const auto& line : log.Captured()) n += line.level == gb::LogLevel::Error;
-        return n;
-    }
-    bool LastErrorMentions(const std::string& text) const {
-        return !log.Captured().empty() && log.Captured().back().level == gb::LogLevel::Error &&
-               log.Captured().back().text.find(text) != std::string::npos;
-    }
-    gb::Log log;
-    gb::LogScope scope{log};
-};
+using ArraysTest = gb::utiltest::LogCaptureTest;
 
 // --- Reshaping -------------------------------------------------------------------------------
 
-TEST_F(ArraysLog, TwentyFiveByFiveGivesFiveRowsOfFive) {
+TEST_F(ArraysTest, TwentyFiveByFiveGivesFiveRowsOfFive) {
     const Vector3Array flat = Numbered(5, 5);
     const Vector3Array2D grid = Arrays::Get2DVector3ArrayFrom1DArray(flat, 5);
     ASSERT_TRUE(grid);
@@ -102,13 +89,13 @@ TEST_F(ArraysLog, TwentyFiveByFiveGivesFiveRowsOfFive) {
     EXPECT_EQ(Errors(), 0);
 }
 
-TEST_F(ArraysLog, TwentyFiveBySixLogsTheErrorAndGivesNothing) {
+TEST_F(ArraysTest, TwentyFiveBySixLogsTheErrorAndGivesNothing) {
     EXPECT_EQ(Arrays::Get2DVector3ArrayFrom1DArray(Numbered(5, 5), 6), nullptr);
     EXPECT_EQ(log.Count(gb::LogLevel::Error, kNotFormableMessage), 1);
     EXPECT_EQ(Errors(), 1);
 }
 
-TEST_F(ArraysLog, NoElementsGiveZeroRowsThatKeepTheirColumnCount) {
+TEST_F(ArraysTest, NoElementsGiveZeroRowsThatKeepTheirColumnCount) {
     const Vector3Array2D grid = Arrays::Get2DVector3ArrayFrom1DArray(Vectors({}), 3);
     ASSERT_TRUE(grid);
     EXPECT_EQ(grid->FirstLength(), 0);
@@ -118,7 +105,7 @@ TEST_F(ArraysLog, NoElementsGiveZeroRowsThatKeepTheirColumnCount) {
 }
 
 // A non-positive second length would divide by zero: guarded with an error.
-TEST_F(ArraysLog, ANonPositiveSecondLengthLogsAndGivesNothing) {
+TEST_F(ArraysTest, ANonPositiveSecondLengthLogsAndGivesNothing) {
     EXPECT_EQ(Arrays::Get2DVector3ArrayFrom1DArray(Numbered(2, 2), 0), nullptr);
     EXPECT_EQ(Arrays::Get2DVector3ArrayFrom1DArray(Numbered(2, 2), -2), nullptr);
     EXPECT_EQ(Errors(), 2);
@@ -171,7 +158,7 @@ struct ReadCase : gb::testing::NamedCase {
     Vec3 value;  // from Numbered(3, 4): (i, j, 0)
 };
 
-class GetValueStoredAs1D : public ArraysLog, public ::testing::WithParamInterface<ReadCase> {};
+class GetValueStoredAs1D : public ArraysTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(GetValueStoredAs1D, ReadsTheCombinedIndex) {
     const ReadCase& c = GetParam();
@@ -191,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GetValueStoredAs1D, ::testing::Values(
     CaseName);
 
 // A combined index outside the array: guarded with an error and a zero vector.
-TEST_F(ArraysLog, ACombinedIndexOutsideTheArrayLogsAndGivesZero) {
+TEST_F(ArraysTest, ACombinedIndexOutsideTheArrayLogsAndGivesZero) {
     EXPECT_EQ(Arrays::GetValueOf2DVector3ArrayStoredAs1DVector3Array(Numbered(3, 4), 3, 0, 4), Vec3(0));
     EXPECT_EQ(Arrays::GetValueOf2DVector3ArrayStoredAs1DVector3Array(Numbered(3, 4), 0, -1, 4), Vec3(0));
     // A product beyond int does not wrap round into the array.
@@ -313,7 +300,7 @@ struct Vector3SortCase : gb::testing::NamedCase {
     std::vector<Vec3> sorted;
 };
 
-class BubbleSortVector3Array : public ArraysLog, public ::testing::WithParamInterface<Vector3SortCase> {};
+class BubbleSortVector3Array : public ArraysTest, public ::testing::WithParamInterface<Vector3SortCase> {};
 
 TEST_P(BubbleSortVector3Array, SortsInPlaceByTheMeanOfTheChosenComponents) {
     const Vector3SortCase& c = GetParam();
@@ -342,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BubbleSortVector3Array, ::testing::Values(
     Vector3SortCase{"Empty", true, true, false, {}, {}}),
     CaseName);
 
-TEST_F(ArraysLog, Vector3SortWithoutAnAxisLogsAndReturnsTheArrayUntouched) {
+TEST_F(ArraysTest, Vector3SortWithoutAnAxisLogsAndReturnsTheArrayUntouched) {
     const Vector3Array input = Vectors({Vec3(3, 0, 0), Vec3(1, 0, 0)});
     const Vector3Array result = Arrays::BubbleSortVector3Array(input, false, false, false);
     EXPECT_EQ(result, input);
@@ -353,7 +340,7 @@ TEST_F(ArraysLog, Vector3SortWithoutAnAxisLogsAndReturnsTheArrayUntouched) {
 
 // --- Sorting the first row of a 2D float array ------------------------------------------------
 
-TEST_F(ArraysLog, Sort2DSortsOnlyTheFirstRowInPlace) {
+TEST_F(ArraysTest, Sort2DSortsOnlyTheFirstRowInPlace) {
     const FloatArray2D grid = std::make_shared<Array2D<float>>(Array2D<float>{{3, 1}, {9, 0}});
     const FloatArray2D result = Arrays::Sort2DFloatArrayBySecondDimension(grid);
     EXPECT_EQ(result, grid);
@@ -361,7 +348,7 @@ TEST_F(ArraysLog, Sort2DSortsOnlyTheFirstRowInPlace) {
     EXPECT_EQ(Errors(), 0);
 }
 
-TEST_F(ArraysLog, Sort2DSortsALongerRowStablyAndLeavesTheOthers) {
+TEST_F(ArraysTest, Sort2DSortsALongerRowStablyAndLeavesTheOthers) {
     const FloatArray2D grid =
         std::make_shared<Array2D<float>>(Array2D<float>{{4, -0.f, 2, 0.f, -3}, {5, 4, 3, 2, 1}, {0, 0, 0, 0, 9}});
     Arrays::Sort2DFloatArrayBySecondDimension(grid);
@@ -371,7 +358,7 @@ TEST_F(ArraysLog, Sort2DSortsALongerRowStablyAndLeavesTheOthers) {
               (std::vector<float>{5, 4, 3, 2, 1, 0, 0, 0, 0, 9}));
 }
 
-TEST_F(ArraysLog, Sort2DOfOneColumnOrNoneNeedsNoRow) {
+TEST_F(ArraysTest, Sort2DOfOneColumnOrNoneNeedsNoRow) {
     for (int columns : {0, 1}) {
         const FloatArray2D grid = std::make_shared<Array2D<float>>(0, columns);
         EXPECT_EQ(Arrays::Sort2DFloatArrayBySecondDimension(grid), grid);
@@ -380,7 +367,7 @@ TEST_F(ArraysLog, Sort2DOfOneColumnOrNoneNeedsNoRow) {
 }
 
 // Columns but no row, so there is no first row to read: guarded with an error.
-TEST_F(ArraysLog, Sort2DWithColumnsButNoRowLogsAndReturnsTheArray) {
+TEST_F(ArraysTest, Sort2DWithColumnsButNoRowLogsAndReturnsTheArray) {
     const FloatArray2D grid = std::make_shared<Array2D<float>>(0, 3);
     EXPECT_EQ(Arrays::Sort2DFloatArrayBySecondDimension(grid), grid);
     EXPECT_EQ(Errors(), 1);

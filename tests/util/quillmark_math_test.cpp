@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/services/log.hpp"
+#include "tests/util/util_test_support.hpp"
 #include "tests/support/named_case.hpp"
 
 namespace {
@@ -21,21 +22,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 using gb::testing::CaseName;
 
-class MathLog : public ::testing::Test {
-protected:
-    MathLog() { log.SetCapture(true); }
-    int Errors() const {
-        int n = 0;
-        for (const auto& line : log.Captured()) n += line.level == gb::LogLevel::Error;
-        return n;
-    }
-    bool LastErrorMentions(const std::string& text) const {
-        return !log.Captured().empty() && log.Captured().back().level == gb::LogLevel::Error &&
-               log.Captured().back().text.find(text) != std::string::npos;
-    }
-    gb::Log log;
-    gb::LogScope scope{log};
-};
+using MathTest = gb::utiltest::LogCaptureTest;
 
 // --- GetQuotient ---------------------------------------------------------------------------
 
@@ -45,7 +32,7 @@ struct QuotientCase : gb::testing::NamedCase {
     int quotient;
 };
 
-class GetQuotient : public MathLog, public ::testing::WithParamInterface<QuotientCase> {};
+class GetQuotient : public MathTest, public ::testing::WithParamInterface<QuotientCase> {};
 
 TEST_P(GetQuotient, CountsWholeSubtractions) {
     const QuotientCase& c = GetParam();
@@ -74,7 +61,7 @@ struct MisuseCase : gb::testing::NamedCase {
     const char* mentions;
 };
 
-class GetQuotientMisuse : public MathLog, public ::testing::WithParamInterface<MisuseCase> {};
+class GetQuotientMisuse : public MathTest, public ::testing::WithParamInterface<MisuseCase> {};
 
 // Each of these would subtract forever; here it is one error and 0.
 TEST_P(GetQuotientMisuse, LogsAndReturnsZeroInsteadOfHanging) {
@@ -96,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GetQuotientMisuse, ::testing::Values(
 
 // --- GetRemainder (the sound number - q * divideBy; see the header) -------------------------
 
-TEST_F(MathLog, GetRemainderIsWhatTheQuotientLeaves) {
+TEST_F(MathTest, GetRemainderIsWhatTheQuotientLeaves) {
     EXPECT_EQ(Math::GetRemainder(10, 3), 1);   // divideBy - q * divideBy would give -6
     EXPECT_EQ(Math::GetRemainder(9, 3), 0);
     EXPECT_EQ(Math::GetRemainder(2, 3), 2);
@@ -105,7 +92,7 @@ TEST_F(MathLog, GetRemainderIsWhatTheQuotientLeaves) {
     EXPECT_EQ(Errors(), 0);
 }
 
-TEST_F(MathLog, GetRemainderMisuseLogsAndReturnsZero) {
+TEST_F(MathTest, GetRemainderMisuseLogsAndReturnsZero) {
     EXPECT_EQ(Math::GetRemainder(10, 0), 0);
     EXPECT_EQ(Errors(), 1);
     EXPECT_TRUE(LastErrorMentions("Quillmark.Math.GetRemainder: divideBy must be positive"));
@@ -119,7 +106,7 @@ struct RoundCase : gb::testing::NamedCase {
     float rounded;
 };
 
-class RoundToDecimalPlaces : public MathLog, public ::testing::WithParamInterface<RoundCase> {};
+class RoundToDecimalPlaces : public MathTest, public ::testing::WithParamInterface<RoundCase> {};
 
 TEST_P(RoundToDecimalPlaces, RoundsHalvesToEven) {
     const RoundCase& c = GetParam();
@@ -142,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundToDecimalPlaces, ::testing::Values(
     RoundCase{"ZeroPlacesNearest",     2.6f,     0,  3}),
     CaseName);
 
-TEST_F(MathLog, RoundToDecimalPlacesOutsideZeroToFifteenLogsAndKeepsTheValue) {
+TEST_F(MathTest, RoundToDecimalPlacesOutsideZeroToFifteenLogsAndKeepsTheValue) {
     EXPECT_EQ(Math::RoundToDecimalPlaces(1.2345f, -1), 1.2345f);
     EXPECT_EQ(Math::RoundToDecimalPlaces(1.2345f, 16), 1.2345f);
     EXPECT_EQ(Errors(), 2);
@@ -150,7 +137,7 @@ TEST_F(MathLog, RoundToDecimalPlacesOutsideZeroToFifteenLogsAndKeepsTheValue) {
                                   "and 15, got 16"));
 }
 
-TEST_F(MathLog, RoundToDecimalPlacesPassesNaNThrough) {
+TEST_F(MathTest, RoundToDecimalPlacesPassesNaNThrough) {
     EXPECT_TRUE(std::isnan(Math::RoundToDecimalPlaces(kNaN, 2)));
 }
 

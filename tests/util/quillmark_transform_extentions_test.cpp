@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/engine/engine.hpp"
+#include "tests/util/util_test_support.hpp"
 #include "tests/support/named_case.hpp"
 
 namespace {
@@ -16,15 +17,7 @@ using Quillmark::TransformExtentions;
 
 using gb::testing::CaseName;
 
-class TransformTest : public ::testing::Test {
-public:
-    void SetUp() override {
-        engine = std::make_unique<gb::Engine>(nullptr, nullptr);
-        engine->LoadFirstScene();
-    }
-    gb::Scene& S() { return engine->CurrentScene(); }
-    std::unique_ptr<gb::Engine> engine;
-};
+using TransformExtentionsTest = gb::utiltest::EmptyEngineTest;
 
 void ExpectNear(gb::Vec3 got, gb::Vec3 want, float tolerance = 1e-5f) {
     EXPECT_NEAR(got.x, want.x, tolerance);
@@ -39,7 +32,7 @@ struct LerpCase : gb::testing::NamedCase {
     float share;  // how far the result lies along the way
 };
 
-class LerpTransform : public TransformTest, public ::testing::WithParamInterface<LerpCase> {};
+class LerpTransform : public TransformExtentionsTest, public ::testing::WithParamInterface<LerpCase> {};
 
 TEST_P(LerpTransform, MovesTheShareOfTheWayInWorldSpace) {
     // The moving object sits under a shifted, turned parent: the blend is of world values.
@@ -76,7 +69,7 @@ struct MoveCase : gb::testing::NamedCase {
     float step;   // expected move towards the target, speed 2, frame time 0.1, slow-down distance 1
 };
 
-class AdaptiveMove : public TransformTest, public ::testing::WithParamInterface<MoveCase> {};
+class AdaptiveMove : public TransformExtentionsTest, public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(AdaptiveMove, OneFramesStep) {
     engine->RunFrame(0.1f);
@@ -104,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AdaptiveMove, ::testing::Values(
     MoveCase{"EqualKeyTimesStop", gb::Curve({{0, 0, 0, 0}, {0, 1, 0, 0}}), 0.5f, 0}),
     CaseName);
 
-TEST_F(TransformTest, AdaptiveMoveAtTheTargetStaysPut) {
+TEST_F(TransformExtentionsTest, AdaptiveMoveAtTheTargetStaysPut) {
     engine->RunFrame(0.1f);
     gb::SceneObject& mover = S().CreateObject("Mover");
     mover.SetPosition({1, 2, 3});
@@ -114,10 +107,10 @@ TEST_F(TransformTest, AdaptiveMoveAtTheTargetStaysPut) {
 
 // --- GetParentWithTag -------------------------------------------------------------------------
 
-class ParentWithTag : public TransformTest {
+class ParentWithTag : public TransformExtentionsTest {
 public:
     void SetUp() override {
-        TransformTest::SetUp();
+        TransformExtentionsTest::SetUp();
         root = &S().CreateObject("Root");
         middle = &S().CreateObject("Middle", root);
         leaf = &S().CreateObject("Leaf", middle);

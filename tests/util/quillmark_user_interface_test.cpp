@@ -5,22 +5,20 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/ui/canvas.hpp"
+#include "tests/util/util_test_support.hpp"
 
 namespace {
 
-class CanvasOfElement : public ::testing::Test {
+class CanvasOfElement : public gb::utiltest::EmptyEngineTest {
 public:
     void SetUp() override {
-        engine = std::make_unique<gb::Engine>(nullptr, nullptr);
-        engine->LoadFirstScene();
+        EmptyEngineTest::SetUp();
         outerObject = &S().CreateObject("Outer");
         outer = &outerObject->AddComponent<gb::Canvas>();
         innerObject = &S().CreateObject("Inner", outerObject);
         inner = &innerObject->AddComponent<gb::Canvas>();
         element = &S().CreateObject("Element", innerObject);
     }
-    gb::Scene& S() { return engine->CurrentScene(); }
-    std::unique_ptr<gb::Engine> engine;
     gb::SceneObject *outerObject = nullptr, *innerObject = nullptr, *element = nullptr;
     gb::Canvas *outer = nullptr, *inner = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/engine/engine.hpp"
 #include "tests/support/named_case.hpp"
+#include "tests/util/util_test_support.hpp"
 
 namespace {
 
@@ -92,15 +93,7 @@ TEST(DoesListContainItem, UsesTheElementTypesEquality) {
 
 // --- Scene helpers ----------------------------------------------------------------------------
 
-class SceneHelpers : public ::testing::Test {
-public:
-    void SetUp() override {
-        engine = std::make_unique<gb::Engine>(nullptr, nullptr);
-        engine->LoadFirstScene();
-    }
-    gb::Scene& S() { return engine->CurrentScene(); }
-    std::unique_ptr<gb::Engine> engine;
-};
+using UtilitiesTest = gb::utiltest::EmptyEngineTest;
 
 // An orthographic camera at (0, 0, -10), half-height 4 on a square screen: it sees x and y from −4
 // to 4, and the edges map exactly onto viewport 0 and 1.
@@ -110,7 +103,7 @@ struct VisibleCase : gb::testing::NamedCase {
     bool visible;
 };
 
-class RoughlyVisible : public SceneHelpers, public ::testing::WithParamInterface<VisibleCase> {};
+class RoughlyVisible : public UtilitiesTest, public ::testing::WithParamInterface<VisibleCase> {};
 
 TEST_P(RoughlyVisible, OriginInsideTheShrunkViewAndInFront) {
     engine->GetInput().SetScreen(1000, 1000);
@@ -140,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoughlyVisible, ::testing::Values(
     VisibleCase{"UnderTheTopMargin", {0, 3.5f, 0}, 0, 0, 0, 0.1f, false}),
     CaseName);
 
-TEST_F(SceneHelpers, CollidersSwitchOnTheParentAndItsActiveDescendantsOnly) {
+TEST_F(UtilitiesTest, CollidersSwitchOnTheParentAndItsActiveDescendantsOnly) {
     gb::SceneObject& parent = S().CreateObject("Parent");
     auto& own = parent.AddComponent<gb::BoxCollider>();
     gb::SceneObject& child = S().CreateObject("Child", &parent);
@@ -158,7 +151,7 @@ TEST_F(SceneHelpers, CollidersSwitchOnTheParentAndItsActiveDescendantsOnly) {
     EXPECT_TRUE(own.Enabled() && childCollider.Enabled() && grandchildCollider.Enabled());
 }
 
-TEST_F(SceneHelpers, BodySettingsReachTheParentAndItsActiveDescendantsOnly) {
+TEST_F(UtilitiesTest, BodySettingsReachTheParentAndItsActiveDescendantsOnly) {
     gb::SceneObject& parent = S().CreateObject("Parent");
     auto& own = parent.AddComponent<gb::PhysicsBody>();
     auto& child = S().CreateObject("Child", &parent).AddComponent<gb::PhysicsBody>();
