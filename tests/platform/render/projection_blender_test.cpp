@@ -27,7 +27,7 @@ public:
     }
 };
 
-class BlenderTest : public ::testing::Test {
+class ProjectionBlenderTest : public ::testing::Test {
 public:
     void SetUp() override {
         engine = std::make_unique<Engine>(nullptr, nullptr);
@@ -61,7 +61,7 @@ public:
     CallInUpdate* caller = nullptr;
 };
 
-TEST_F(BlenderTest, MidBlendIsTheElementWiseBlendByElapsedOverDuration) {
+TEST_F(ProjectionBlenderTest, MidBlendIsTheElementWiseBlendByElapsedOverDuration) {
     BlendInNextFrame(perspective, 1.0f);
     ExpectMatrixNear(camera->ProjectionMatrix(), ortho);  // the first step, at elapsed 0
     for (float t : {0.25f, 0.5f, 0.75f}) {
@@ -75,7 +75,7 @@ TEST_F(BlenderTest, MidBlendIsTheElementWiseBlendByElapsedOverDuration) {
     EXPECT_FALSE(camera->orthographic);
 }
 
-TEST_F(BlenderTest, SecondBlendCancelsTheFirstAndStartsFromTheCurrentMatrix) {
+TEST_F(ProjectionBlenderTest, SecondBlendCancelsTheFirstAndStartsFromTheCurrentMatrix) {
     BlendInNextFrame(perspective, 1.0f);
     Frames(2);
     const Mat4 halfway = LerpMatrix(ortho, perspective, 0.5f);
@@ -93,7 +93,7 @@ TEST_F(BlenderTest, SecondBlendCancelsTheFirstAndStartsFromTheCurrentMatrix) {
     EXPECT_EQ(camera->ProjectionMatrix(), ortho);
 }
 
-TEST_F(BlenderTest, EndSetsTheTargetExactlyWhateverTheFrameTimes) {
+TEST_F(ProjectionBlenderTest, EndSetsTheTargetExactlyWhateverTheFrameTimes) {
     BlendInNextFrame(perspective, 0.7f, 1.0f / 60);
     Frames(41, 1.0f / 60);  // 0.6833 s: still blending
     EXPECT_NE(camera->ProjectionMatrix(), perspective);
@@ -101,20 +101,20 @@ TEST_F(BlenderTest, EndSetsTheTargetExactlyWhateverTheFrameTimes) {
     EXPECT_EQ(camera->ProjectionMatrix(), perspective);
 }
 
-TEST_F(BlenderTest, ScaledTimeDrivesTheBlend) {
+TEST_F(ProjectionBlenderTest, ScaledTimeDrivesTheBlend) {
     engine->Time().timeScale = 0.5f;
     BlendInNextFrame(perspective, 1.0f);
     Frames(2);  // half a second of real time is a quarter of game time
     ExpectMatrixNear(camera->ProjectionMatrix(), LerpMatrix(ortho, perspective, 0.25f));
 }
 
-TEST_F(BlenderTest, ZeroDurationSetsTheTargetAtOnce) {
+TEST_F(ProjectionBlenderTest, ZeroDurationSetsTheTargetAtOnce) {
     blender->BlendToMatrix(perspective, 0);
     EXPECT_EQ(camera->ProjectionMatrix(), perspective);
     EXPECT_FALSE(blender->IsBlending());
 }
 
-TEST_F(BlenderTest, WithoutACameraItReportsAndDoesNothing) {
+TEST_F(ProjectionBlenderTest, WithoutACameraItReportsAndDoesNothing) {
     SceneObject& bare = engine->CurrentScene().CreateObject("Bare");
     bare.AddComponent<ProjectionBlender>().BlendToMatrix(perspective, 1);
     EXPECT_TRUE(engine->GetLog().Contains("ProjectionBlender: Bare has no Camera to blend"));
