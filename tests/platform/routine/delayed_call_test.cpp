@@ -39,19 +39,13 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class DelayedCalls : public EngineTest {
+class DelayedCalls : public EmptySceneTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        MakeEngine();
+        EmptySceneTest::SetUp();
         holder = &CurrentScene().CreateObject("Parent");
         probe = &CurrentScene().CreateObject("P", holder).AddComponent<InvokeProbe>();
         RunFrames(1);
-    }
-    int Errors() const {
-        int n = 0;
-        for (const auto& line : engine->GetLog().Captured()) n += line.level == LogLevel::Error;
-        return n;
     }
 
     SceneObject* holder = nullptr;

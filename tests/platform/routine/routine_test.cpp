@@ -85,11 +85,10 @@ namespace {
 // One fixed step per frame, so FixedUpdate can start a routine in any frame.
 constexpr float kStepFrame = 0.02f;
 
-class Routines : public EngineTest {
+class Routines : public EmptySceneTest {
 public:
     void SetUp() override {
-        EngineTest::SetUp();
-        MakeEngine();
+        EmptySceneTest::SetUp();
         holder = &CurrentScene().CreateObject("Parent");
         probe = &CurrentScene().CreateObject("P", holder).AddComponent<RoutineProbe>();
     }

@@ -16,13 +16,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class Destruction : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        MakeEngine();
-    }
-};
+class Destruction : public EmptySceneTest {};
 
 TEST_F(Destruction, MarkedObjectLivesOutTheFrameThenGoesWithChildrenAndComponents) {
     auto& killer = AddProbe("Killer");

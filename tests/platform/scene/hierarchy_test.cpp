@@ -35,12 +35,8 @@ float AngleGap(float a, float b) {
     return std::min(d, 360.0f - d);
 }
 
-class Hierarchy : public EngineTest {
+class Hierarchy : public EmptySceneTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        MakeEngine();
-    }
     SceneObject& Make(const std::string& name, Vec3 position, Vec3 euler, Vec3 scale, SceneObject* parent = nullptr) {
         SceneObject& o = CurrentScene().CreateObject(name, parent);
         o.SetLocalPosition(position);
@@ -52,11 +48,6 @@ protected:
         std::vector<std::string> out;
         for (SceneObject* o : objects) out.push_back(o->name);
         return out;
-    }
-    int Errors() const {
-        int n = 0;
-        for (const auto& line : engine->GetLog().Captured()) n += line.level == LogLevel::Error;
-        return n;
     }
 };
 

@@ -181,13 +181,7 @@ static_assert(HookMaskOf<PhysicsHooksProbe>() == (kHookFixedUpdate | kHookCollis
 static_assert(HookMaskOf<PointerHookProbe>() == kHookDrop, "each pointer handler has its own bit");
 static_assert(HookMaskOf<ScriptedProbe>() == (kHookUpdate | kHookLateUpdate | kHookFixedUpdate));
 
-class HookLists : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        MakeEngine();
-    }
-};
+class HookLists : public EmptySceneTest {};
 
 TEST_F(HookLists, ComponentsCarryTheirClassMaskWhetherRegisteredOrNot) {
     SceneObject& o = CurrentScene().CreateObject("Holder");

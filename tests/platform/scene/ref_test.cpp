@@ -10,13 +10,7 @@ namespace {
 
 class OtherProbe : public Component {};
 
-class Refs : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        MakeEngine();
-    }
-};
+class Refs : public EmptySceneTest {};
 
 TEST_F(Refs, EveryKindOfRefEmptiesAtTheSweepThatRemovesItsTarget) {
     auto& probe = AddProbe("Target");

@@ -12,6 +12,7 @@
 
 #include "platform/data/level_data.hpp"
 #include "platform/engine/engine.hpp"
+#include "tests/support/log_lines.hpp"
 
 namespace gb::test {
 
@@ -111,8 +112,18 @@ public:
     ScriptedProbe& AddProbe(const std::string& name, SceneObject* parent = nullptr) {
         return CurrentScene().CreateObject(name, parent).AddComponent<ScriptedProbe>();
     }
+    int Errors() const { return testing::CountErrors(engine->GetLog()); }
 
     std::unique_ptr<Engine> engine;
+};
+
+// The engine on an empty level, made before each test.
+class EmptySceneTest : public EngineTest {
+public:
+    void SetUp() override {
+        EngineTest::SetUp();
+        MakeEngine();
+    }
 };
 
 }  // namespace gb::test

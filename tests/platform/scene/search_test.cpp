@@ -25,11 +25,10 @@ class MarkerC : public Component {};
 //     Leaf(A, B) [Enemy]
 //   Other(ASub)
 // Second(A, A) [Enemy]
-class Search : public EngineTest {
+class Search : public EmptySceneTest {
 public:
     void SetUp() override {
-        EngineTest::SetUp();
-        MakeEngine();
+        EmptySceneTest::SetUp();
         Scene& s = CurrentScene();
         root = &s.CreateObject("Root");
         mid = &s.CreateObject("Mid", root);
