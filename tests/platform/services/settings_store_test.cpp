@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/services/log.hpp"
+#include "tests/support/log_lines.hpp"
 #include "tests/support/named_case.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -53,11 +54,7 @@ protected:
     std::unique_ptr<SettingsStore> Open(std::chrono::milliseconds busy = SettingsStore::kDefaultBusyTimeout) {
         return SettingsStore::Open(file, log, busy);
     }
-    int Errors() const {
-        int n = 0;
-        for (const LogLine& line : log.Captured()) n += line.level == LogLevel::Error;
-        return n;
-    }
+    int Errors() const { return testing::CountErrors(log); }
 
     TempDir dir;
     fs::path file = dir / "data" / "nested" / "settings.db";
