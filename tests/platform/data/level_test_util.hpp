@@ -11,6 +11,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/scene/scene.hpp"
 #include "tests/platform/data/data_probes.hpp"
+#include "tests/support/engine_driver.hpp"  // kFrame
 
 namespace gb::testing {
 
@@ -34,8 +35,6 @@ inline std::unique_ptr<Engine> StartEngine(LevelLoadResult&& result) {
     engine->LoadFirstScene();
     return engine;
 }
-
-inline constexpr float kFrame = 1.0f / 60;
 
 // The first component of type T on the object at `path`, or null.
 template <class T>
