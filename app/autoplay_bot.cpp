@@ -93,15 +93,14 @@ void AutoplayBot::StepStart() {
         m_phase = Phase::Build;
         return;
     }
-    const std::vector<Vec2> free = PointsOffTheUi(m_engine.CurrentScene());
-    if (free.empty()) {
+    const auto at = FindPlaceOffTheUi();
+    if (!at) {
         Say("no place off the UI to tap; building anyway");
         m_phase = Phase::Build;
         return;
     }
-    const Vec2 at = free[m_choices.Pick(free.size())];
-    Say("tap at " + Pixel(at) + " to start");
-    Tap(at);
+    Say("tap at " + Pixel(*at) + " to start");
+    Tap(*at);
     ++m_startTaps;
     WaitSeconds(kStartFadeSeconds);
 }
@@ -110,8 +109,8 @@ void AutoplayBot::StepBuild() {
     CheckLastMove();
     const BuildSight sight = LookAtBuild(m_engine.CurrentScene());
     if (sight.hasGrid && sight.placedParts < m_targetParts && m_misses < kMaxMisses && PlanMove(sight)) return;
-    Say("built " + std::to_string(sight.placedParts) + " parts, spend " + Dollars(sight.spend) + " of " +
-        Dollars(sight.budget));
+    Say("built " + std::to_string(sight.placedParts) + " parts, spend " + Dollars(sight.budget.spend) + " of " +
+        Dollars(sight.budget.limit));
     m_phase = Phase::Fight;
 }
 
@@ -120,10 +119,10 @@ void AutoplayBot::StepBuild() {
 // on anyway: a vehicle of the core alone cannot fight.
 bool AutoplayBot::PlanMove(const BuildSight& sight) {
     if (sight.stacks.empty() || sight.freeCells.empty()) return false;
-    const float left = sight.budget - sight.spend;
+    const float left = sight.budget.limit - sight.budget.spend;
     std::vector<const StackSight*> fits;
     for (const auto& stack : sight.stacks)
-        if (!sight.hasBudget || static_cast<float>(stack.price) <= left) fits.push_back(&stack);
+        if (!sight.budget.shown || static_cast<float>(stack.price) <= left) fits.push_back(&stack);
     if (fits.empty()) {
         if (sight.placedParts > 0) {
             Say("nothing left fits the budget (" + Dollars(left) + " left)");
@@ -131,7 +130,7 @@ bool AutoplayBot::PlanMove(const BuildSight& sight) {
         }
         const auto cheapest = std::min_element(sight.stacks.begin(), sight.stacks.end(),
                                                [](const auto& a, const auto& b) { return a.price < b.price; });
-        Say("nothing fits the budget of " + Dollars(sight.budget) + "; taking the cheapest part");
+        Say("nothing fits the budget of " + Dollars(sight.budget.limit) + "; taking the cheapest part");
         fits.push_back(&*cheapest);
     }
     const StackSight& stack = *fits[m_choices.Pick(fits.size())];
@@ -148,9 +147,9 @@ bool AutoplayBot::PlanMove(const BuildSight& sight) {
 void AutoplayBot::CheckLastMove() {
     if (!m_move) return;
     const bool landed = m_move->slot && m_move->sprite && m_move->slot->m_CurrentSlot == m_move->sprite;
-    const BuildSight sight = LookAtBuild(m_engine.CurrentScene());
+    const BudgetSight budget = LookAtBudget(m_engine.CurrentScene());
     if (landed) {
-        Say(m_move->part + " placed; spend " + Dollars(sight.spend) + " of " + Dollars(sight.budget));
+        Say(m_move->part + " placed; spend " + Dollars(budget.spend) + " of " + Dollars(budget.limit));
     } else {
         Say(m_move->part + " did not land on its tile");
         ++m_misses;
@@ -184,15 +183,29 @@ void AutoplayBot::EndAttempt(const std::string& how, bool restartByTap) {
     Say("attempt " + std::to_string(m_attempt) + " over: " + how);
     if (Done()) return;
     if (restartByTap) {
-        const std::vector<Vec2> free = PointsOffTheUi(m_engine.CurrentScene());
-        const Input& input = m_engine.GetInput();
-        const Vec2 at = free.empty() ? input.ScreenSize() * 0.5f : free[m_choices.Pick(free.size())];
+        // The restart takes any press; its release, off the UI, then starts the next attempt.
+        const Vec2 at = FindPlaceOffTheUi().value_or(m_engine.GetInput().ScreenSize() * 0.5f);
         Say("tap at " + Pixel(at) + " to restart");
         Tap(at);
         return;
     }
     Say("reloading the level");
     m_engine.RequestSceneLoad(m_engine.Level().sceneName);
+}
+
+// A few random tries, as a person's eye finds an empty spot, then every candidate in turn.
+std::optional<Vec2> AutoplayBot::FindPlaceOffTheUi() {
+    constexpr int kTries = 16;
+    const Scene& scene = m_engine.CurrentScene();
+    const std::vector<Vec2> candidates = TapCandidates(scene);
+    if (candidates.empty()) return std::nullopt;
+    for (int i = 0; i < kTries; ++i) {
+        const Vec2 at = candidates[m_choices.Pick(candidates.size())];
+        if (IsOffTheUi(scene, at)) return at;
+    }
+    for (const Vec2 at : candidates)
+        if (IsOffTheUi(scene, at)) return at;
+    return std::nullopt;
 }
 
 void AutoplayBot::Tap(Vec2 at) {

@@ -74,6 +74,7 @@ private:
     bool PlanMove(const BuildSight& sight);
     void EndAttempt(const std::string& how, bool restartByTap);
 
+    std::optional<Vec2> FindPlaceOffTheUi();
     void Tap(Vec2 at);
     void Drag(Vec2 from, Vec2 to);
     void WaitSeconds(double seconds);

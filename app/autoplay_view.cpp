@@ -82,12 +82,14 @@ BuildSight LookAtBuild(const Scene& scene) {
         sight.freeCells = LookAtFreeCells(scene, *inventory);
         sight.placedParts = inventory->m_ItemsOnGrid.empty() ? 0 : static_cast<int>(inventory->m_ItemsOnGrid.size()) - 1;
     }
-    if (const BudgetControl* budget = scene.FindFirst<BudgetControl>()) {
-        sight.hasBudget = true;
-        sight.budget = budget->m_Budget;
-        sight.spend = budget->m_CurrentSpend;
-    }
+    sight.budget = LookAtBudget(scene);
     return sight;
+}
+
+BudgetSight LookAtBudget(const Scene& scene) {
+    const BudgetControl* budget = scene.FindFirst<BudgetControl>();
+    if (!budget) return {};
+    return {true, budget->m_Budget, budget->m_CurrentSpend};
 }
 
 std::optional<Vec2> PressablePoint(const Scene& scene, const SceneObject& object) {
@@ -106,18 +108,21 @@ std::optional<Vec2> PressablePoint(const Scene& scene, const SceneObject& object
     return centre;
 }
 
-std::vector<Vec2> PointsOffTheUi(const Scene& scene) {
+std::vector<Vec2> TapCandidates(const Scene& scene) {
     constexpr float kStep = 60;
     constexpr float kMargin = 40;  // fingers do not tap the very edge of a phone
     std::vector<Vec2> points;
-    UiEventSystem* ui = UiEventSystem::Of(scene);
     const Input* input = scene.GetServices().input;
-    if (!ui || !input) return points;
+    if (!input) return points;
     const Vec2 screen = input->ScreenSize();
     for (float y = screen.y - kMargin; y >= kMargin; y -= kStep)
-        for (float x = kMargin; x <= screen.x - kMargin; x += kStep)
-            if (!ui->TopmostAt({x, y})) points.push_back({x, y});
+        for (float x = kMargin; x <= screen.x - kMargin; x += kStep) points.push_back({x, y});
     return points;
+}
+
+bool IsOffTheUi(const Scene& scene, Vec2 point) {
+    UiEventSystem* ui = UiEventSystem::Of(scene);
+    return !ui || !ui->TopmostAt(point);
 }
 
 FlowSight LookAtFlow(const Scene& scene) {

@@ -32,14 +32,20 @@ struct CellSight {
     Vec2 screen{0, 0};
 };
 
+// The budget display: the budget of the attempt and what the parts taken cost.
+struct BudgetSight {
+    bool shown = false;  // the level has a budget
+    float limit = 0;
+    float spend = 0;
+};
+BudgetSight LookAtBudget(const Scene& scene);
+
 struct BuildSight {
     bool hasGrid = false;        // the level has an inventory and a build grid
     std::vector<StackSight> stacks;
     std::vector<CellSight> freeCells;
     int placedParts = 0;         // parts on the grid besides the core
-    bool hasBudget = false;
-    float budget = 0;
-    float spend = 0;
+    BudgetSight budget;
 };
 
 // The stacks, the free tiles next to the build and the budget, as they stand now.
@@ -49,8 +55,11 @@ BuildSight LookAtBuild(const Scene& scene);
 // pointer target there (or its descendant is): the point a press on it would reach.
 std::optional<Vec2> PressablePoint(const Scene& scene, const SceneObject& object);
 
-// Screen points where a tap meets no UI target, scanned on a coarse grid, top rows first.
-std::vector<Vec2> PointsOffTheUi(const Scene& scene);
+// Screen points on a coarse grid, top rows first, away from the very edge: where a finger might
+// tap. Whether a tap there meets the UI is IsOffTheUi's to say: a hit test walks the whole UI, so
+// the caller tests the few it means to use.
+std::vector<Vec2> TapCandidates(const Scene& scene);
+bool IsOffTheUi(const Scene& scene, Vec2 point);
 
 // The level's flow, as its screens show it.
 struct FlowSight {
