@@ -55,6 +55,11 @@ void AutoplayBot::ApplyInput() {
 void AutoplayBot::Step() {
     if (m_sceneLoaded) {
         m_sceneLoaded = false;
+        // A reload the bot did not bring about still ends the attempt it cut short.
+        if (m_attempt > 0 && m_phase != Phase::Over) {
+            ++m_finished;
+            Say("attempt " + std::to_string(m_attempt) + " over: the level reloaded");
+        }
         if (!Done()) BeginAttempt();
     }
     if (!m_gesture.empty() || SceneSeconds() < m_waitUntil) return;
