@@ -35,12 +35,13 @@ inline constexpr const char* kSimUsage =
     "  --seed N           seed of the random source (default 1)\n"
     "  --frames N         run frames 0 to N-1 (default 600)\n"
     "  --seconds S        run S seconds of frames instead\n"
-    "  --dt SECONDS       real time of one frame (default 1/60)\n"
+    "  --dt SECONDS       real time of one frame, 0.000001 to 1 (default 1/60)\n"
     "  --screen WxH       screen size in pixels (default 1080x1920)\n"
     "  --input FILE       pointer events, one '<frame> <down|move|up> <x> <y>' per line\n"
     "  --data-dir DIR     where the settings store and analytics live\n"
     "  --store KEY=VALUE  write an int (or, with a decimal point, a float) before the first scene\n"
-    "  --dump FILE        write the scene state as JSON after --dump-frame (default: the last frame)\n"
+    "  --dump FILE        write the scene state as JSON after one frame of the run\n"
+    "  --dump-frame N     the frame to dump after (default: the last frame)\n"
     "  --quiet            print only errors and events\n";
 
 // Parses the words after "sim". On Error, `problem` is a one-line message naming the argument.

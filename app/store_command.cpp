@@ -108,8 +108,15 @@ int List(const SettingsStore& store, std::ostream& out) {
     return 0;
 }
 
-int Get(const SettingsStore& store, const std::string& key, std::ostream& out, std::ostream& err) {
+int Get(const SettingsStore& store, const std::string& key, const int& errorsLogged, std::ostream& out,
+        std::ostream& err) {
+    const int errorsBefore = errorsLogged;
     const std::optional<StoreValue> value = store.Get(key);
+    if (!value && errorsLogged > errorsBefore) {
+        // The read itself failed (the reason is on the line above): the key may well be there.
+        err << kPrefix << "could not read '" << key << "'; try again\n";
+        return 1;
+    }
     if (!value) {
         err << kPrefix << "no key '" << key << "'\n";
         return 1;
@@ -118,9 +125,10 @@ int Get(const SettingsStore& store, const std::string& key, std::ostream& out, s
     return 0;
 }
 
-int Run(SettingsStore& store, const StoreCommand& command, std::ostream& out, std::ostream& err) {
+int Run(SettingsStore& store, const StoreCommand& command, const int& errorsLogged, std::ostream& out,
+        std::ostream& err) {
     if (command.name == "list") return List(store, out);
-    if (command.name == "get") return Get(store, command.key, out, err);
+    if (command.name == "get") return Get(store, command.key, errorsLogged, out, err);
     if (command.name == "set") {
         store.Set(command.key, command.value);
     } else {
@@ -153,10 +161,25 @@ int RunStoreCommand(const std::vector<std::string>& args, std::ostream& out, std
         return 2;
     }
     Log log;
-    log.SetSink([&err](const LogLine& line) { err << kPrefix << line.text << '\n'; });
-    const auto store = SettingsStore::Open(ResolveDataDir(parsed.dataDir) / "settings.db", log);
-    const int status = Run(*store, command, out, err);
-    // A store that never reached its file (the error is already on stderr) has done nothing lasting.
+    int errorsLogged = 0;
+    log.SetSink([&err, &errorsLogged](const LogLine& line) {
+        errorsLogged += line.level == LogLevel::Error;
+        err << kPrefix << line.text << '\n';
+    });
+    const std::filesystem::path file = ResolveDataDir(parsed.dataDir) / "settings.db";
+    const auto store = SettingsStore::Open(file, log);
+    // A store that never reached its file (the reason is already on stderr) has nothing to read,
+    // and what it would change would be gone when the command ends: do nothing, and say so.
+    if (!store->Persistent()) {
+        if (store->FileLocked()) {
+            err << kPrefix << "'" << file.string() << "' is locked by another process (is the game running?); "
+                << "nothing was read or changed. Try again when it has closed.\n";
+        } else {
+            err << kPrefix << "nothing was read or changed\n";
+        }
+        return 1;
+    }
+    const int status = Run(*store, command, errorsLogged, out, err);
     return store->Persistent() ? status : 1;
 }
 
