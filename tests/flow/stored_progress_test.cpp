@@ -97,6 +97,18 @@ INSTANTIATE_TEST_SUITE_P(
                            [](FlowTest& f) { f.Manager().AddCoins(kMax); }, {{"Coins", kMax}}, {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
+TEST_F(FlowTest, CompletingTheTopLevelReportsTheTopLevelNotAWrappedOne) {
+    Store().SetInt("CurrentLevel", kMax);
+    Boot();
+    NoAutoFinish();
+    Frames();
+    Manager().LEVELCOMPLETED();
+    ASSERT_EQ(engine->GetAnalytics().Events().size(), 1u);
+    EXPECT_EQ(engine->GetAnalytics().Events()[0].dump(),
+              R"({"event":"game_finished","completed":true,"score":0,"level":"2147483647"})");
+    EXPECT_EQ(Text("Ui/CompletedScreen/Reward"), "+2147483647");
+}
+
 // Configured prices at the ends of the int range.
 struct PriceCase {
     const char* name;
