@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/sim_command.hpp"
+#include "app/sim_options.hpp"
 
 #ifndef GB_CONTENT_DIR
 #define GB_CONTENT_DIR "content"
@@ -39,9 +40,17 @@ int RunPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
         simArgs.push_back("--level");
         simArgs.push_back(DefaultLevelPath());
     }
-    out << "gridbrawl play: this build has no window yet; running the level headless for 10 seconds\n";
     simArgs.push_back("--seconds");
     simArgs.push_back("10");
+    // The values are checked here, so that a bad one is reported as play's and not as the
+    // headless run's that play hands them to.
+    SimOptions checked;
+    std::string problem;
+    if (ParseSimOptions(simArgs, checked, problem) != ParseOutcome::Ok) {
+        err << "gridbrawl play: " << problem << "\n";
+        return 2;
+    }
+    out << "gridbrawl play: this build has no window yet; running the level headless for 10 seconds\n";
     return RunSimCommand(simArgs, out, err);
 }
 

@@ -103,6 +103,8 @@ int RunSimCommand(const std::vector<std::string>& args, std::ostream& out, std::
     engine.GetLog().SetSink([&](const LogLine& line) {
         if (!options.quiet || line.level == LogLevel::Error) PrintLine(out, line);
     });
+    // From here on the store's problems are the run's, stamped with the frame they happen in.
+    engine.Store().SetLog(engine.GetLog());
     engine.GetAnalytics().SetListener([&](const Json& event) {
         out << engine.Frame() << " EVENT " << event.dump() << '\n';
     });

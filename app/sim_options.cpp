@@ -14,10 +14,35 @@ bool ParseWhole(const std::string& text, I& out) {
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
+// A frame time is a float in the engine: a value that rounds to 0 there, or nearly so, runs no
+// time at all. From a microsecond up every frame moves the clock.
+constexpr double kMinFrameTime = 1e-6;
+constexpr double kMaxFrameTime = 1;
+constexpr double kMaxSeconds = 1e7;
+// So that --seconds over --dt always gives a frame count well inside int64.
+static_assert(kMaxSeconds / kMinFrameTime < 1e15);
+
 bool ParseSeconds(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+// The dump is written after one frame of the run; without --dump-frame, after the last.
+ParseOutcome CheckDumpFrame(SimOptions& o, bool sawDumpFrame, std::string& problem) {
+    if (o.frames == 0) {
+        problem = "'--dump " + o.dump->string() + "': this run has no frames, so there is none to dump after; "
+                  "run at least one frame";
+        return ParseOutcome::Error;
+    }
+    if (!sawDumpFrame) {
+        o.dumpFrame = o.frames - 1;  // -1 (an autoplay run without an end): the run's last frame
+    } else if (o.frames > 0 && o.dumpFrame >= o.frames) {
+        problem = "'--dump-frame " + std::to_string(o.dumpFrame) + "': the run has frames 0 to " +
+                  std::to_string(o.frames - 1) + "; give a frame in that range or run more frames";
+        return ParseOutcome::Error;
+    }
+    return ParseOutcome::Ok;
 }
 
 }  // namespace
@@ -64,11 +89,14 @@ ParseOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions& o
             frames = n;
         } else if (a == "--seconds") {
             double s = 0;
-            if (!ParseSeconds(v, s) || s < 0 || s > 1e7) return bad("expected seconds, 0 or more");
+            if (!ParseSeconds(v, s) || s < 0 || s > kMaxSeconds) return bad("expected seconds from 0 to 10000000");
             seconds = s;
         } else if (a == "--dt") {
             double dt = 0;
-            if (!ParseSeconds(v, dt) || dt <= 0 || dt > 1) return bad("expected a frame time above 0, at most 1 second");
+            // Checked as the float the engine will run with, not as the double typed.
+            if (!ParseSeconds(v, dt) || !(static_cast<float>(dt) >= static_cast<float>(kMinFrameTime)) ||
+                static_cast<float>(dt) > static_cast<float>(kMaxFrameTime))
+                return bad("expected a frame time from 0.000001 to 1 second");
             o.dt = static_cast<float>(dt);
         } else if (a == "--screen") {
             const auto x = v.find('x');
@@ -119,7 +147,7 @@ ParseOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions& o
         problem = "'--dump-frame' needs '--dump FILE'";
         return ParseOutcome::Error;
     }
-    if (o.dump && !sawDumpFrame) o.dumpFrame = o.frames < 0 ? -1 : o.frames - 1;
+    if (o.dump) return CheckDumpFrame(o, sawDumpFrame, problem);
     return ParseOutcome::Ok;
 }
 

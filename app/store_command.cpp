@@ -1,5 +1,6 @@
 #include "app/store_command.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -108,8 +109,19 @@ int List(const SettingsStore& store, std::ostream& out) {
     return 0;
 }
 
-int Get(const SettingsStore& store, const std::string& key, std::ostream& out, std::ostream& err) {
+size_t ErrorsIn(const Log& log) {
+    return static_cast<size_t>(std::count_if(log.Captured().begin(), log.Captured().end(),
+                                             [](const LogLine& line) { return line.level == LogLevel::Error; }));
+}
+
+int Get(const SettingsStore& store, const std::string& key, const Log& log, std::ostream& out, std::ostream& err) {
+    const size_t errorsBefore = ErrorsIn(log);
     const std::optional<StoreValue> value = store.Get(key);
+    if (!value && ErrorsIn(log) > errorsBefore) {
+        // The read itself failed (the reason is on the line above): the key may well be there.
+        err << kPrefix << "could not read '" << key << "'; try again\n";
+        return 1;
+    }
     if (!value) {
         err << kPrefix << "no key '" << key << "'\n";
         return 1;
@@ -118,9 +130,9 @@ int Get(const SettingsStore& store, const std::string& key, std::ostream& out, s
     return 0;
 }
 
-int Run(SettingsStore& store, const StoreCommand& command, std::ostream& out, std::ostream& err) {
+int Run(SettingsStore& store, const StoreCommand& command, const Log& log, std::ostream& out, std::ostream& err) {
     if (command.name == "list") return List(store, out);
-    if (command.name == "get") return Get(store, command.key, out, err);
+    if (command.name == "get") return Get(store, command.key, log, out, err);
     if (command.name == "set") {
         store.Set(command.key, command.value);
     } else {
@@ -153,10 +165,22 @@ int RunStoreCommand(const std::vector<std::string>& args, std::ostream& out, std
         return 2;
     }
     Log log;
+    log.SetCapture(true);  // so that a read that failed is told from a key that is absent
     log.SetSink([&err](const LogLine& line) { err << kPrefix << line.text << '\n'; });
-    const auto store = SettingsStore::Open(ResolveDataDir(parsed.dataDir) / "settings.db", log);
-    const int status = Run(*store, command, out, err);
-    // A store that never reached its file (the error is already on stderr) has done nothing lasting.
+    const std::filesystem::path file = ResolveDataDir(parsed.dataDir) / "settings.db";
+    const auto store = SettingsStore::Open(file, log);
+    // A store that never reached its file (the reason is already on stderr) has nothing to read,
+    // and what it would change would be gone when the command ends: do nothing, and say so.
+    if (!store->Persistent()) {
+        if (store->FileLocked()) {
+            err << kPrefix << "'" << file.string() << "' is locked by another process (is the game running?); "
+                << "nothing was read or changed. Try again when it has closed.\n";
+        } else {
+            err << kPrefix << "nothing was read or changed\n";
+        }
+        return 1;
+    }
+    const int status = Run(*store, command, log, out, err);
     return store->Persistent() ? status : 1;
 }
 

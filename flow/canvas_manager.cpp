@@ -25,15 +25,28 @@ namespace {
 void SetActive(const Ref<SceneObject>& screen, bool active) {
     if (screen) screen->SetActive(active);
 }
+
+// Shown at once: active, and fully visible and interactable. A screen that a fade left at alpha 0
+// and not interactable would otherwise be active but neither seen nor pressable.
+void Show(const Ref<SceneObject>& screen) {
+    if (!screen) return;
+    screen->SetActive(true);
+    if (FadeGroup* group = screen->GetComponent<FadeGroup>()) {
+        group->alpha = 1;
+        group->interactable = true;
+    }
+}
 }  // namespace
 
 void CanvasManager::ShowStartCanvas(bool _withGameCanvas) {
     SetActive(levelFailedCanvas, false);
-    SetActive(startCanvas, true);
-    if (_withGameCanvas) SetActive(gameCanvas, true);
+    // A fade-out still running would take the shown screen away again a few frames later.
+    StopRoutine(m_startFadeOut);
+    Show(startCanvas);
+    if (_withGameCanvas) Show(gameCanvas);
 }
 
-void CanvasManager::HideStartCanvas() { StartRoutine(FadeOutCanvas(startCanvas)); }
+void CanvasManager::HideStartCanvas() { m_startFadeOut = StartRoutine(FadeOutCanvas(startCanvas)); }
 
 void CanvasManager::DisableAllUi() {
     SetActive(startCanvas, false);

@@ -16,7 +16,8 @@ public:
     float c_FadeInCanvasSpeed = 0;   // alpha per second
     float c_FadeOutCanvasSpeed = 0;  // alpha per second
 
-    // Shows the start screen at once; for the level's controls.
+    // Shows the start screen at once, visible and interactable, and stops its fade-out if one is
+    // running; for the level's controls.
     void ShowStartCanvas(bool _withGameCanvas);
     void HideStartCanvas();
     void OnLevelFailed();
@@ -28,6 +29,9 @@ private:
     // of 0 never finishes.
     FrameRoutine FadeInCanvas(Ref<SceneObject> theCanvas);
     FrameRoutine FadeOutCanvas(Ref<SceneObject> theCanvas);
+
+    // Runtime: the start screen's fade-out, the last one HideStartCanvas began.
+    RoutineId m_startFadeOut = 0;
 };
 
 }  // namespace gb

@@ -18,25 +18,39 @@ GB_REGISTER_COMPONENT(LevelBarTracking) {
     cls.Field("m_totalDistance", &LevelBarTracking::m_totalDistance, FieldRole::Runtime);
     cls.Field("m_SearchingForEndPos", &LevelBarTracking::m_SearchingForEndPos, FieldRole::Runtime);
     cls.Field("c_AutomaticallyCallFinish", &LevelBarTracking::c_AutomaticallyCallFinish);
+    cls.Field("m_startRecorded", &LevelBarTracking::m_startRecorded, FieldRole::Runtime);
+    cls.Field("m_warnedNoDistance", &LevelBarTracking::m_warnedNoDistance, FieldRole::Runtime);
     cls.Operation("AssignEndPoint", &LevelBarTracking::AssignEndPoint);
 }
 
-void LevelBarTracking::Start() {
+void LevelBarTracking::Start() { RecordStart(); }
+
+void LevelBarTracking::RecordStart() {
+    if (m_startRecorded) return;
+    m_startRecorded = true;
     if (playerToTrack) m_StartPos = playerToTrack->Position().z;
 }
 
 void LevelBarTracking::AssignEndPoint(float zPos) {
+    // The end point's first frame may come before this bar's (the level file's object order
+    // decides): the start is then taken now, so that the total always runs from the tracked
+    // object's start and never from z 0.
+    RecordStart();
     m_endPosition = zPos;
     m_SearchingForEndPos = false;
-    // Measured from the start recorded so far: an end that arrives before this bar's first frame
-    // counts from 0.
     m_totalDistance = zPos - m_StartPos;
+    if (m_totalDistance == 0 && !m_warnedNoDistance) {
+        m_warnedNoDistance = true;
+        GetLog().Warning("LevelBarTracking: the end position is at the tracked object's start, so there is no "
+                         "distance to fill; the bar stays empty. Place the end point away from the start.");
+    }
 }
 
 float LevelBarTracking::Progress() const {
+    // An end at the start has no distance to divide by; a full bar would complete the level in
+    // its first frame, so the bar stays empty.
+    if (m_totalDistance == 0) return 0;
     const float z = playerToTrack ? playerToTrack->Position().z : m_StartPos;
-    // An end at the start has no distance to divide by: the bar is full once the object is there.
-    if (m_totalDistance == 0) return z - m_StartPos >= 0 ? 1.0f : 0.0f;
     return std::clamp((z - m_StartPos) / m_totalDistance, 0.0f, 1.0f);
 }
 

@@ -2,6 +2,7 @@
 
 #include "flow/canvas_manager.hpp"
 #include "flow/level_bar_tracking.hpp"
+#include "flow/stored_int.hpp"
 #include "flow/upgrade_class.hpp"
 #include "platform/scene/class_registry.hpp"
 #include "platform/math/rounding.hpp"
@@ -33,6 +34,7 @@ GB_REGISTER_COMPONENT(LevelManager) {
     cls.Field("theCoinText", &LevelManager::theCoinText);
     cls.Field("levelCompletedCoinText", &LevelManager::levelCompletedCoinText);
     cls.Field("m_CondisionAlreadyCalled", &LevelManager::m_CondisionAlreadyCalled, FieldRole::Runtime);
+    cls.Field("m_pressBeganBeforeLoad", &LevelManager::m_pressBeganBeforeLoad, FieldRole::Runtime);
     cls.Operation("PLAY", &LevelManager::PLAY);
     cls.Operation("LEVELCOMPLETED", &LevelManager::LEVELCOMPLETED);
     cls.Operation("LEVELFAILED", &LevelManager::LEVELFAILED);
@@ -44,36 +46,43 @@ GB_REGISTER_COMPONENT(LevelManager) {
 }
 
 namespace {
-constexpr const char* kLevelKey = "CurrentLevel";
-constexpr const char* kCoinsKey = "Coins";
-
 // A label the level data left out is skipped rather than crashing the level.
 void SetText(const Ref<TextLabel>& label, std::string text) {
     if (label) label->text = std::move(text);
 }
 }  // namespace
 
-void LevelManager::Awake() { Instance = *this; }
+void LevelManager::Awake() {
+    Instance = *this;
+    // The scene reloads on a press; that press is still held when the new scene is made.
+    m_pressBeganBeforeLoad = GetInput().PointerHeld();
+}
 
 void LevelManager::Start() {
     theCanvasManager = Object().GetComponent<CanvasManager>();
     if (!theCanvasManager) GetLog().Error("LevelManager on " + Object().Path() + " needs a CanvasManager beside it");
-    m_levelNumber = Store().GetInt(kLevelKey, 1);
+    m_levelNumber = kStoredLevel.Read(Store(), GetLog());
     SetText(fromText, std::to_string(m_levelNumber));
-    SetText(toText, std::to_string(m_levelNumber + 1));
+    SetText(toText, std::to_string(kStoredLevel.Clamp(int64_t{m_levelNumber} + 1)));
     SetText(levelText, levelTextPrior + " " + std::to_string(m_levelNumber));
     UpdateCoinCounter();
 }
 
 void LevelManager::Update() {
     const Input& input = GetInput();
+    // A tap of this scene is a press and a release both seen here. The press that reloaded the
+    // scene before this one is released in this scene's first frames; taken as the start tap, it
+    // would fade the start screen out before the player saw it.
+    if (input.PointerDown()) m_pressBeganBeforeLoad = false;
+    const bool tapReleased = input.PointerUp() && !m_pressBeganBeforeLoad;
+    if (input.PointerUp()) m_pressBeganBeforeLoad = false;
     // The restart goes on the press, wherever it lands; play starts on the release of a tap off
     // the UI, so that a press that becomes a drag on a part does not start the level.
     if (m_waitingForClickRestart && input.PointerDown()) {
         GetLog().Info("RESTARTED");
         GetScene().RequestLoad(GetScene().Name());
     }
-    if (m_WaitingToStart && input.PointerUp() && !Quillmark::Utilities::IsPointerOverUIObject()) {
+    if (m_WaitingToStart && tapReleased && !Quillmark::Utilities::IsPointerOverUIObject()) {
         m_WaitingToStart = false;
         PLAY();
     }
@@ -103,8 +112,8 @@ void LevelManager::LEVELCOMPLETED() {
     if (theCanvasManager) theCanvasManager->OnLevelCompleted();
     const float n = static_cast<float>(m_levelNumber);
     AddCoinsOnLevelComplete(n * 1.5f + 18, n * 1.5f + 34);
-    ++m_levelNumber;
-    Store().SetInt(kLevelKey, m_levelNumber);
+    m_levelNumber = kStoredLevel.Clamp(int64_t{m_levelNumber} + 1);  // the top level stays the top
+    kStoredLevel.Write(Store(), m_levelNumber);
     GetLog().Info("TRACKING LEVEL COMPLETED");
     ReportGameFinished(true);
     Invoke("WaitRestart", 1.5f);
@@ -123,7 +132,7 @@ void LevelManager::LEVELFAILED() {
 void LevelManager::WaitRestart() { m_waitingForClickRestart = true; }
 
 void LevelManager::AddCoins(int amount) {
-    Store().SetInt(kCoinsKey, Store().GetInt(kCoinsKey, 0) + amount);
+    kStoredCoins.Write(Store(), int64_t{kStoredCoins.Read(Store(), GetLog())} + amount);
     UpdateCoinCounter();
 }
 
@@ -133,7 +142,7 @@ void LevelManager::AddCoinsOnLevelComplete(float minCoins, float maxCoins) {
     AddCoins(amount);
 }
 
-void LevelManager::UpdateCoinCounter() { SetText(theCoinText, std::to_string(Store().GetInt(kCoinsKey, 0))); }
+void LevelManager::UpdateCoinCounter() { SetText(theCoinText, std::to_string(kStoredCoins.Read(Store(), GetLog()))); }
 
 void LevelManager::RefreshAbilityLevel(std::string PlayerPrefTag) {
     GetLog().Info("UPDATED ABILITY: " + PlayerPrefTag);

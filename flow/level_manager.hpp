@@ -36,6 +36,9 @@ public:
     Ref<TextLabel> theCoinText;
     Ref<TextLabel> levelCompletedCoinText;
     bool m_CondisionAlreadyCalled = false;
+    // The pointer was held when this scene was made and has not been released since: its
+    // release is not a tap of this scene.
+    bool m_pressBeganBeforeLoad = false;
 
     void Awake() override;
     void Start() override;

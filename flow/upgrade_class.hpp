@@ -30,6 +30,12 @@ public:
     void Refresh();
     // Bound to the button's press in the level data.
     void ButtonClicked();
+
+private:
+    // The price of the level after `abilityLevel`, held to 0 .. the int range.
+    int Price(int abilityLevel) const;
+    // The balance read last covers the price, and there is a next level to buy.
+    bool CanBuy() const;
 };
 
 }  // namespace gb

@@ -9,6 +9,24 @@
 
 namespace gb {
 
+// Prototype references. A Ref inside a level-data prototype (the object tree of a template, or of
+// the scene's own level data, as loaded and before it is built) cannot name a live target yet, so
+// the loader packs "which prototype object, and which of its components" into the two words
+// instead, under a generation that no live slot ever has (at or above
+// HandleTable::kFirstReservedGeneration):
+//
+//   generation  proto_ref::kLocal   an object of the same tree as the field
+//               proto_ref::kScene   an object of the scene's level data, named from a template
+//   index       bits 0..19          the prototype object's index (proto_ref::ObjectOf)
+//               bits 20..31         0 for the object itself, else the component's ordinal on it
+//                                   plus one (proto_ref::ComponentOf)
+//
+// Such a Ref only ever lives in prototypes: Get() on one finds no slot of that generation and
+// reads empty, so a prototype is never mistaken for a live target. Instantiating the prototype
+// runs each field's Remap (FieldCodec<Ref<T>>::Remap, RemapContext), which turns every packed
+// Ref into a handle to the matching new object or component; a Ref of any live generation is left
+// as it is. The packing is written and read only in platform/scene/load_context.hpp (proto_ref)
+// and through RawIndex/RawGeneration/FromRaw by the level-data codecs; game code never sees one.
 template <class T>
 class Ref {
 public:

@@ -189,12 +189,15 @@ struct OpenResult {
     std::unique_ptr<SettingsStore::Database> database;
     OpenOutcome outcome = OpenOutcome::CannotOpen;
     std::string reason;
+    bool locked = false;  // another connection held the file for longer than the busy timeout
 };
 
 OpenResult Failed(OpenOutcome outcome, std::string reason) { return {nullptr, outcome, std::move(reason)}; }
 
 OpenResult FailedOn(sqlite3* db, int rc) {
-    return Failed(OutcomeOf(rc), db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    OpenResult result = Failed(OutcomeOf(rc), db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    result.locked = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+    return result;
 }
 
 // The first read of the file: a damaged database shows here, as an error or as problems listed.
@@ -314,7 +317,9 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& file, Log& lo
         log.Error("settings store: cannot open " + Quoted(file) + " (" + result.reason +
                   "); settings stay in memory this session");
     }
-    return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(result.database), &log, file));
+    std::unique_ptr<SettingsStore> store(new SettingsStore(std::move(result.database), &log, file));
+    store->m_fileLocked = result.outcome != OpenOutcome::Ready && result.locked;
+    return store;
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::InMemory() {
@@ -422,6 +427,10 @@ std::vector<SettingsEntry> SettingsStore::List() const {
     list.reserve(entries.size());
     for (auto& [key, value] : entries) list.push_back({key, value});
     return list;
+}
+
+void SettingsStore::SetLog(Log& log) {
+    if (m_log) m_log = &log;
 }
 
 bool SettingsStore::Persistent() const { return m_database && m_memory.empty() && !m_fileRowsHidden; }

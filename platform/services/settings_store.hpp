@@ -67,6 +67,14 @@ public:
     // Every key with its value, sorted by key (byte order).
     std::vector<SettingsEntry> List() const;
 
+    // The open found the database file locked by another process (a game running on it) for
+    // longer than the busy timeout; the store then runs in memory.
+    bool FileLocked() const { return m_fileLocked; }
+
+    // Where the store reports its problems from now on; `log` must outlive the store. A store in
+    // memory has nothing to report and keeps reporting nowhere.
+    void SetLog(Log& log);
+
     // True while every value of the store is in the database file: false for a store in memory,
     // and after a write that could only be kept in memory.
     bool Persistent() const;
@@ -92,6 +100,7 @@ private:
     MemoryValues m_memory;
     bool m_fileRowsHidden = false;  // a reset failed: the file's rows read as deleted
     bool m_toldInMemory = false;
+    bool m_fileLocked = false;
 };
 
 }  // namespace gb

@@ -54,15 +54,14 @@ TEST_F(CanvasManagerTest, SpeedZeroNeverEndsEitherFade) {
     screens.c_FadeInCanvasSpeed = 0;
     screens.c_FadeOutCanvasSpeed = 0;
     screens.HideStartCanvas();
-    screens.OnLevelFailed();  // switches the start screen off at once
-    screens.ShowStartCanvas(true);
+    Frames(600);
+    // The start screen, still fading out at speed 0, stays on and not interactable.
+    EXPECT_TRUE(S().Find("Ui/StartScreen")->ActiveSelf());
+    EXPECT_FALSE(Fade("Ui/StartScreen").interactable);
+    screens.OnLevelFailed();
     Frames(600);
     EXPECT_EQ(Fade("Ui/FailedScreen").alpha, 0);
     EXPECT_FALSE(Fade("Ui/FailedScreen").interactable);
-    // ShowStartCanvas switched the failed screen off; the start screen, still fading out at speed
-    // 0, stays on.
-    EXPECT_TRUE(S().Find("Ui/StartScreen")->ActiveSelf());
-    EXPECT_FALSE(Fade("Ui/StartScreen").interactable);
 }
 
 TEST_F(CanvasManagerTest, FadeOutStartsFromTheCurrentAlphaAndSwitchesTheScreenOff) {

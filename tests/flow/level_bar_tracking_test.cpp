@@ -83,25 +83,33 @@ TEST_F(LevelBarTrackingTest, NoEndPointWithAFullConfiguredBarCompletesAtOnce) {
     EXPECT_EQ(Logged("TRACKING LEVEL COMPLETED"), 1);
 }
 
-TEST_F(LevelBarTrackingTest, AnEndBeforeTheBarsFirstFrameMeasuresFromZero) {
+TEST_F(LevelBarTrackingTest, AnEndBeforeTheBarsFirstFrameMeasuresFromTheTrackedStart) {
     BootBar(false);
     S().Find("Player")->SetPosition({0, 0, 40});
-    Bar().AssignEndPoint(100);  // before the bar's Start records the start z of 40
+    Bar().AssignEndPoint(100);  // before the bar's first frame
+    S().Find("Player")->SetPosition({0, 0, 45});
     Frames();
-    EXPECT_FLOAT_EQ(Bar().m_StartPos, 40);
-    EXPECT_FLOAT_EQ(Bar().m_totalDistance, 100);
-    PlayerAt(90);
+    EXPECT_FLOAT_EQ(Bar().m_StartPos, 40) << "the start is taken when the end arrives, and kept";
+    EXPECT_FLOAT_EQ(Bar().m_totalDistance, 60);
+    PlayerAt(70);
     EXPECT_FLOAT_EQ(Fill(), 0.5f);
 }
 
-TEST_F(LevelBarTrackingTest, AnEndAtTheStartGivesAFullBarNotNaN) {
-    BootBar(false);
+TEST_F(LevelBarTrackingTest, AnEndAtTheStartLeavesTheBarEmptyAndWarnsOnce) {
+    BootBar(false, 100, 0.5f);
+    Bar().c_AutomaticallyCallFinish = true;
     Frames();
     Bar().AssignEndPoint(0);
-    PlayerAt(0);
-    EXPECT_EQ(Fill(), 1.0f);
-    PlayerAt(-1);
-    EXPECT_EQ(Fill(), 0.0f);
+    Bar().AssignEndPoint(0);
+    for (float z : {0.0f, 5.0f, -1.0f}) {
+        PlayerAt(z);
+        EXPECT_EQ(Fill(), 0.0f) << "z " << z;
+    }
+    EXPECT_FALSE(Manager().m_CondisionAlreadyCalled) << "an empty bar completes nothing";
+    int warnings = 0;
+    for (const LogLine& line : engine->GetLog().Captured())
+        warnings += line.level == LogLevel::Warning && line.text.find("at the tracked object's start") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
 }
 
 }  // namespace

@@ -36,8 +36,10 @@ TEST(LevelFlowScenario, FromStartTapToReload) {
     int loads = 0;
     for (const auto& l : lines) loads += l == "261 INFO scene loaded: level_flow";
     EXPECT_EQ(loads, 1);
-    // The release at 262 is a tap off the UI in the new scene, which plays the advanced level.
-    EXPECT_NE(std::find(lines.begin(), lines.end(), R"(262 EVENT {"event":"game_started","level":"8"})"), lines.end());
+    // The release at 262 ends the restart press, which began in the old scene: no tap of the new
+    // one. The tap released at 282 plays the advanced level.
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), R"(262 EVENT {"event":"game_started","level":"8"})"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), R"(282 EVENT {"event":"game_started","level":"8"})"), lines.end());
 
     // The analytics file holds the same events, stamped with time and session.
     const auto analytics = SplitLines(ReadBytes(dir / "data-run" / "analytics.jsonl"));
