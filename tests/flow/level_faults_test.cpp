@@ -9,6 +9,8 @@
 namespace gb::flowtest {
 namespace {
 
+using LevelFaultsTest = FlowTest;
+
 CanvasManager& Screens(Scene& s) { return *s.Find("Level")->GetComponent<CanvasManager>(); }
 
 // ---- The restart press is no tap of the reloaded scene ----
@@ -57,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Releases, LevelManagerRestartTap,
                                            RestartReleaseCase{"AfterTenFrames", 10}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(FlowTest, APressAndReleaseWithinTheFirstFrameIsATapOfTheScene) {
+TEST_F(LevelFaultsTest, APressAndReleaseWithinTheFirstFrameIsATapOfTheScene) {
     Boot();
     engine->GetInput().Press(kOffUi);
     engine->GetInput().Release(kOffUi);
@@ -144,7 +146,7 @@ TEST_F(BarLevel, AnEndAtTheStartLeavesTheBarEmptyPaysNothingAndWarnsOnce) {
 
 // ---- Showing the start screen makes it visible and interactable ----
 
-TEST_F(FlowTest, ShowStartCanvasAfterTheFadeOutShowsAVisibleInteractableScreen) {
+TEST_F(LevelFaultsTest, ShowStartCanvasAfterTheFadeOutShowsAVisibleInteractableScreen) {
     Boot();
     NoAutoFinish();
     Frames();
@@ -162,7 +164,7 @@ TEST_F(FlowTest, ShowStartCanvasAfterTheFadeOutShowsAVisibleInteractableScreen) 
     EXPECT_EQ(Fade("Ui/GameScreen").alpha, 1);
 }
 
-TEST_F(FlowTest, ShowStartCanvasDuringTheFadeOutKeepsTheScreenShown) {
+TEST_F(LevelFaultsTest, ShowStartCanvasDuringTheFadeOutKeepsTheScreenShown) {
     Boot();
     NoAutoFinish();
     Frames();

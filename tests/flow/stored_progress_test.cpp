@@ -28,6 +28,8 @@ void Fail(FlowTest& t) { t.Manager().LEVELFAILED(); }
 void BuySpeed(FlowTest& t) { t.Tap(kSpeedButton); }
 void Nothing(FlowTest&) {}
 
+using StoredProgressTest = FlowTest;
+
 class StoredProgress : public FlowTest, public ::testing::WithParamInterface<StoredProgressCase> {};
 
 TEST_P(StoredProgress, StaysInTheGamesRange) {
@@ -97,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                            [](FlowTest& f) { f.Manager().AddCoins(kMax); }, {{"Coins", kMax}}, {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(FlowTest, CompletingTheTopLevelReportsTheTopLevelNotAWrappedOne) {
+TEST_F(StoredProgressTest, CompletingTheTopLevelReportsTheTopLevelNotAWrappedOne) {
     Store().SetInt("CurrentLevel", kMax);
     Boot();
     NoAutoFinish();
