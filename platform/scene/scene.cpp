@@ -11,11 +11,27 @@
 namespace gb {
 
 namespace {
-constexpr double kClockTolerance = 1e-9;  // as the routine scheduler's
+std::string Describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an exception of unknown type";
+    }
 }
+}  // namespace
 
 Scene::Scene(std::string name, const Services& services) : m_name(std::move(name)), m_services(services) {
     assert(services.log && services.time && "a scene needs at least a log and a clock");
+    // An exception out of a routine ends the run: it is logged here, with the routine's owner,
+    // and goes on out of the frame to whoever runs the engine.
+    m_routines.SetFailureHandler([this](const Component& owner, const std::exception_ptr& error) {
+        GetLog().Error("a routine of " + owner.Class().name + " on " + owner.Object().Path() +
+                       " failed: " + Describe(error) + "; the run stops");
+    });
 }
 
 Scene::~Scene() {
