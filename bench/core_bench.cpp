@@ -53,7 +53,7 @@ private:
     }
 };
 
-// Waits `seconds` between wakes.
+// Waits `Milliseconds` between wakes.
 template <int Milliseconds>
 class BenchSleeper final : public Component {
 public:
@@ -173,12 +173,12 @@ void BM_RoutineResume(benchmark::State& state) {
     for (auto& c : bare) c.handle.destroy();
 }
 
-// The routine phase with `n` routines waiting 1000 s, against the phase with none: waiting
-// routines should cost nothing per frame until they are due.
+// The routine phase with `n` routines waiting 2,000,000 s (longer than any run of this benchmark), against the phase with ten: waiting
+// routines should cost nothing per frame until they are due, however many wait.
 void BM_RoutinesWaitingSeconds(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    auto none = EngineWith<BenchIdle>(0);
-    auto waiting = EngineWith<BenchSleeper<1000000>>(n);
+    auto none = EngineWith<BenchSleeper<2000000000>>(10);
+    auto waiting = EngineWith<BenchSleeper<2000000000>>(n);
     auto phase = [](Engine& e) {
         ++e.Time().frameCount;
         e.Time().time += kDt;
@@ -311,7 +311,7 @@ void BM_SteadyStateFrameAllocations(benchmark::State& state) {
 BENCHMARK(BM_UpdateDispatch)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_FrameWithIdleComponents)->Arg(10000);
 BENCHMARK(BM_RoutineResume)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_RoutinesWaitingSeconds)->Arg(10000);
+BENCHMARK(BM_RoutinesWaitingSeconds)->Arg(10)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_InstantiateTenObjectTemplate);
 BENCHMARK(BM_SteadyStateFrameAllocations);
 

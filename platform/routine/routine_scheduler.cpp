@@ -1,6 +1,7 @@
 #include "platform/routine/routine_scheduler.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace gb {
 
@@ -12,18 +13,13 @@ constexpr auto kDueLater = [](const auto& a, const auto& b) {
 constexpr auto kEarlierOrder = [](const auto& a, const auto& b) { return a.order < b.order; };
 }  // namespace
 
-RoutineScheduler::StepResult RoutineScheduler::Step(Entry& e, bool listed, int64_t frame, double now) {
-    Stepping self{e.id, e.owner, listed, false, m_stepping};
-    m_stepping = &self;
+RoutineScheduler::StepResult RoutineScheduler::AfterStep(Entry& e, bool stopped, int64_t frame, double now) {
     auto& promise = e.handle.promise();
-    promise.wait = FrameRoutine::WaitKind::None;
-    e.handle.resume();
-    m_stepping = self.outer;
-    if (promise.exception) {
+    if (promise.exception) [[unlikely]] {
         m_failure = std::exchange(promise.exception, {});
         return StepResult::Failed;
     }
-    if (e.handle.done() || self.stopped) return StepResult::Ended;
+    if (e.handle.done() || stopped) return StepResult::Ended;
     e.suspendFrame = frame;
     const bool seconds = promise.wait == FrameRoutine::WaitKind::Seconds;
     e.dueTime = seconds ? now + promise.waitSeconds : now;
@@ -32,20 +28,14 @@ RoutineScheduler::StepResult RoutineScheduler::Step(Entry& e, bool listed, int64
     return StepResult::Waiting;
 }
 
-void RoutineScheduler::Fail(Entry& e) {
-    e.handle.destroy();
+void RoutineScheduler::Fail(const Component& owner) {
     std::exception_ptr error = std::exchange(m_failure, {});
     // A routine started inside another's step fails the outer one too; say so once.
     if (m_onFailure && error != m_reported) {
         m_reported = error;
-        m_onFailure(*e.owner, error);
+        m_onFailure(owner, error);
     }
     std::rethrow_exception(error);
-}
-
-void RoutineScheduler::Park(const Entry& e, std::vector<Entry>& nextFrame) {
-    if (e.timed) PushTimed(e);
-    else nextFrame.push_back(e);
 }
 
 void RoutineScheduler::PushTimed(const Entry& e) {
@@ -59,100 +49,156 @@ RoutineId RoutineScheduler::Start(Component& owner, FrameRoutine routine, int64_
     e.handle = routine.Release();
     e.owner = &owner;
     e.id = m_nextId++;
-    switch (Step(e, false, frame, now)) {
-    case StepResult::Failed: Fail(e);
-    case StepResult::Ended: e.handle.destroy(); break;
-    case StepResult::Waiting:
-        e.order = m_nextOrder++;
-        // Started during a pass: it joins the list being walked at the end, after the routines
-        // that waited before it.
-        Park(e, m_inPass ? m_startedInPass : m_nextFrame);
-        break;
+    FirstStep self{e.id, e.owner, false, m_firstSteps};
+    m_firstSteps = &self;
+    e.handle.resume();
+    m_firstSteps = self.outer;
+    const StepResult result = AfterStep(e, self.stopped, frame, now);
+    if (result != StepResult::Waiting) {
+        e.handle.destroy();
+        if (result == StepResult::Failed) Fail(owner);
+        return e.id;
     }
+    e.order = m_nextOrder++;
+    if (e.timed) PushTimed(e);
+    // Started during a pass: it joins the frame list at the end, after the routines that
+    // waited before it.
+    else (m_inPass ? m_startedInPass : m_nextFrame).push_back(e);
     return e.id;
+}
+
+void RoutineScheduler::Drop(Entry& e) {
+    e.stopped = true;
+    e.handle = {};
+}
+
+inline void RoutineScheduler::Resume(Entry& e) {
+    // No need to clear the promise's wait first: a routine that suspends has set it, and one
+    // that ended is done().
+    m_resuming = &e;
+    e.handle.resume();
+}
+
+bool RoutineScheduler::ResumeRange(size_t begin, size_t end, int64_t frame, double now) {
+    for (size_t i = begin; i < end; ++i) {
+        Entry& e = m_nextFrame[i];
+        if (e.stopped) continue;
+        Resume(e);
+        // Waits a frame again: it stays where it is. A routine that threw is done().
+        if (!e.handle.done() && e.handle.promise().wait == FrameRoutine::WaitKind::NextFrame && !e.stopped)
+            [[likely]] continue;
+        if (!Refile(e, false, frame, now)) return false;
+    }
+    return true;
+}
+
+bool RoutineScheduler::Refile(Entry& e, bool fromHeap, int64_t frame, double now) {
+    const StepResult result = AfterStep(e, e.stopped, frame, now);
+    if (result == StepResult::Waiting && e.timed == fromHeap) {
+        if (!fromHeap) return true;  // stays where it is
+        PushTimed(e);
+    } else if (result == StepResult::Waiting) {
+        if (fromHeap) m_dueToFrameList.push_back(e);
+        else PushTimed(e);
+    } else {
+        e.handle.destroy();
+    }
+    Drop(e);
+    m_frameListHoles |= !fromHeap;
+    if (result != StepResult::Failed) return true;
+    m_scratch.assign(1, e);  // the owner, for the report after the pass settles
+    return false;
 }
 
 void RoutineScheduler::TakeDueTimed(int64_t frame, double now) {
     while (!m_timed.empty() && now + kClockTolerance >= m_timed.front().dueTime) {
         std::pop_heap(m_timed.begin(), m_timed.end(), kDueLater);
-        Entry e = m_timed.back();
+        const Entry e = m_timed.back();
         m_timed.pop_back();
         if (e.stopped) --m_stoppedTimed;
-        else (e.suspendFrame >= frame ? m_notYet : m_due).push_back(e);
+        else (e.suspendFrame >= frame ? m_scratch : m_due).push_back(e);
     }
-    for (const Entry& e : m_notYet) PushTimed(e);
-    m_notYet.clear();
+    for (const Entry& e : m_scratch) PushTimed(e);
+    m_scratch.clear();
     std::sort(m_due.begin(), m_due.end(), kEarlierOrder);
 }
 
 void RoutineScheduler::ResumeDue(int64_t frame, double now) {
-    const bool anyTimedDue = !m_timed.empty() && now + kClockTolerance >= m_timed.front().dueTime;
-    if (m_nextFrame.empty() && !anyTimedDue) return;
+    const bool timedDue = !m_timed.empty() && now + kClockTolerance >= m_timed.front().dueTime;
+    if (m_nextFrame.empty() && !timedDue) return;
     m_inPass = true;
-    if (anyTimedDue) TakeDueTimed(frame, now);
-    // Walk the frame's list and the due timed routines together, in resume order. Each entry is
-    // taken out of its slot (id 0) before its step, so that a stop during the pass finds only
-    // the copy that still counts.
+    if (timedDue) TakeDueTimed(frame, now);
+    // The frame list and the due timed routines together, in resume order, each resumed where
+    // it lies: neither list grows during the pass, so a stop finds the routine in its slot.
+    // Routines started earlier in this frame are at the end of the frame list; they wait.
+    size_t count = m_nextFrame.size();
+    while (count > 0 && m_nextFrame[count - 1].suspendFrame >= frame) --count;
     size_t a = 0, b = 0;
-    bool failed = false;
-    Entry failing;
-    while (a < m_nextFrame.size() || b < m_due.size()) {
-        const bool fromList = b == m_due.size() || (a < m_nextFrame.size() && m_nextFrame[a].order < m_due[b].order);
-        Entry& slot = fromList ? m_nextFrame[a++] : m_due[b++];
-        if (slot.stopped || slot.id == 0) continue;
-        Entry e = slot;
-        slot.id = 0;
-        if (e.suspendFrame >= frame) {
-            m_nextFrameOut.push_back(e);  // started this frame: waits for the next
-            continue;
+    bool ok = true;
+    for (;;) {
+        size_t end = count;
+        if (b < m_due.size()) {
+            end = static_cast<size_t>(std::lower_bound(m_nextFrame.begin() + static_cast<ptrdiff_t>(a),
+                                                       m_nextFrame.begin() + static_cast<ptrdiff_t>(count),
+                                                       m_due[b], kEarlierOrder) -
+                                      m_nextFrame.begin());
         }
-        const StepResult result = Step(e, true, frame, now);
-        if (result == StepResult::Waiting) Park(e, m_nextFrameOut);
-        else if (result == StepResult::Ended) e.handle.destroy();
-        else {
-            failing = e;
-            failed = true;
-            break;
-        }
+        ok = ResumeRange(a, end, frame, now);
+        a = end;
+        if (!ok || b == m_due.size()) break;
+        Entry& e = m_due[b++];
+        if (e.stopped) continue;
+        Resume(e);
+        ok = Refile(e, true, frame, now);
+        if (!ok) break;
     }
-    // What the pass did not reach (after a failure) stays, in order.
-    for (; a < m_nextFrame.size(); ++a)
-        if (m_nextFrame[a].id != 0) m_nextFrameOut.push_back(m_nextFrame[a]);
+    m_resuming = nullptr;
+    // What a failure left unreached stays as it was.
     for (; b < m_due.size(); ++b)
-        if (m_due[b].id != 0) PushTimed(m_due[b]);
-    if (failed) {
-        std::sort(m_nextFrameOut.begin(), m_nextFrameOut.end(), kEarlierOrder);
-    }
-    m_nextFrameOut.insert(m_nextFrameOut.end(), m_startedInPass.begin(), m_startedInPass.end());
-    m_startedInPass.clear();
+        if (!m_due[b].stopped) PushTimed(m_due[b]);
     m_due.clear();
-    m_nextFrame.swap(m_nextFrameOut);
-    m_nextFrameOut.clear();
+    SettleFrameList();
     m_inPass = false;
     CompactTimed();
-    if (failed) Fail(failing);
+    if (!ok) Fail(*m_scratch.front().owner);
+}
+
+void RoutineScheduler::SettleFrameList() {
+    if (m_frameListHoles) {
+        std::erase_if(m_nextFrame, [](const Entry& e) { return e.stopped; });
+        m_frameListHoles = false;
+    }
+    if (!m_dueToFrameList.empty()) {
+        m_scratch.resize(m_nextFrame.size() + m_dueToFrameList.size());
+        std::merge(m_nextFrame.begin(), m_nextFrame.end(), m_dueToFrameList.begin(), m_dueToFrameList.end(),
+                   m_scratch.begin(), kEarlierOrder);
+        m_nextFrame.swap(m_scratch);
+        m_dueToFrameList.clear();
+    }
+    m_nextFrame.insert(m_nextFrame.end(), m_startedInPass.begin(), m_startedInPass.end());
+    m_startedInPass.clear();
 }
 
 template <class Self, class Fn>
 void RoutineScheduler::ForEachEntry(Self& self, Fn&& fn) {
-    for (auto* list : {&self.m_nextFrame, &self.m_nextFrameOut, &self.m_startedInPass, &self.m_due})
-        for (auto& e : *list)
-            if (e.id != 0) fn(e, false);
-    for (auto& e : self.m_timed)
-        if (e.id != 0) fn(e, true);
+    for (auto* list : {&self.m_nextFrame, &self.m_due, &self.m_dueToFrameList, &self.m_startedInPass})
+        for (auto& e : *list) fn(e, false);
+    for (auto& e : self.m_timed) fn(e, true);
 }
 
 void RoutineScheduler::StopEntry(Entry& e, bool inHeap) {
     if (e.stopped) return;
     e.stopped = true;
+    if (&e == m_resuming) return;  // destroyed by its step once it suspends
     e.handle.destroy();
     e.handle = {};
     if (inHeap) ++m_stoppedTimed;
+    else m_frameListHoles = true;
 }
 
 void RoutineScheduler::Stop(RoutineId id) {
     if (id == 0) return;
-    for (Stepping* s = m_stepping; s; s = s->outer)
+    for (FirstStep* s = m_firstSteps; s; s = s->outer)
         if (s->id == id) s->stopped = true;
     ForEachEntry(*this, [&](Entry& e, bool inHeap) {
         if (e.id == id) StopEntry(e, inHeap);
@@ -161,8 +207,7 @@ void RoutineScheduler::Stop(RoutineId id) {
 }
 
 void RoutineScheduler::StopOwner(const Component& owner) {
-    // The owner's routines in the middle of a step stop when they suspend.
-    for (Stepping* s = m_stepping; s; s = s->outer)
+    for (FirstStep* s = m_firstSteps; s; s = s->outer)
         if (s->owner == &owner) s->stopped = true;
     ForEachEntry(*this, [&](Entry& e, bool inHeap) {
         if (e.owner == &owner) StopEntry(e, inHeap);
@@ -183,13 +228,14 @@ void RoutineScheduler::Clear() {
     ForEachEntry(*this, [](Entry& e, bool) {
         if (!e.stopped) e.handle.destroy();
     });
-    for (auto* list : {&m_nextFrame, &m_timed, &m_nextFrameOut, &m_startedInPass, &m_due}) list->clear();
+    for (auto* list : {&m_nextFrame, &m_timed, &m_due, &m_dueToFrameList, &m_startedInPass}) list->clear();
     m_stoppedTimed = 0;
+    m_frameListHoles = false;
 }
 
 bool RoutineScheduler::IsRunning(RoutineId id) const {
     if (id == 0) return false;
-    for (const Stepping* s = m_stepping; s; s = s->outer)
+    for (const FirstStep* s = m_firstSteps; s; s = s->outer)
         if (s->id == id) return !s->stopped;
     bool running = false;
     ForEachEntry(*this, [&](const Entry& e, bool) { running |= e.id == id && !e.stopped; });
@@ -198,7 +244,6 @@ bool RoutineScheduler::IsRunning(RoutineId id) const {
 
 size_t RoutineScheduler::Count() const {
     size_t count = 0;
-    for (const Stepping* s = m_stepping; s; s = s->outer) count += s->listed && !s->stopped;
     ForEachEntry(*this, [&](const Entry& e, bool) { count += !e.stopped; });
     return count;
 }

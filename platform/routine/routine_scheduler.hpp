@@ -46,48 +46,62 @@ public:
     size_t Count() const;
 
 private:
+    // What a frame's pass reads first comes first.
     struct Entry {
         FrameRoutine::Handle handle;
+        bool stopped = false;  // its handle is gone (or goes once it suspends); dropped when met
+        bool timed = false;    // waits seconds, in the heap
+        uint64_t order = 0;    // when the routine first waited: the resume order
         const Component* owner = nullptr;
-        RoutineId id = 0;       // 0: the slot was taken out during a pass
-        uint64_t order = 0;     // when the routine first waited: the resume order
+        RoutineId id = 0;
         int64_t suspendFrame = 0;
         double dueTime = 0;
-        bool timed = false;     // waits seconds, in the heap
-        bool stopped = false;   // handle destroyed; dropped when next met
     };
-    // A routine in the middle of a step, on the C++ stack; a step can start another routine,
-    // whose first step runs inside it. A stopped routine is destroyed once it has suspended.
-    struct Stepping {
+    // A routine in its first step, which runs inside Start before the routine is listed: on the
+    // C++ stack, innermost first (a step can start another routine).
+    struct FirstStep {
         RoutineId id;
         const Component* owner;
-        bool listed;  // counted as waiting (a resume, not a first step)
         bool stopped;
-        Stepping* outer;
+        FirstStep* outer;
     };
     enum class StepResult { Waiting, Ended, Failed };
 
-    StepResult Step(Entry& e, bool listed, int64_t frame, double now);
-    // Files a routine that waits: into `nextFrame` or into the heap.
-    void Park(const Entry& e, std::vector<Entry>& nextFrame);
+    // What a step that has just returned left: `stopped` when it was stopped meanwhile.
+    StepResult AfterStep(Entry& e, bool stopped, int64_t frame, double now);
+    // Resumes a listed routine where it lies.
+    void Resume(Entry& e);
+    // Resumes m_nextFrame[begin, end); false when one failed.
+    bool ResumeRange(size_t begin, size_t end, int64_t frame, double now);
+    // Files a listed routine after its step by what it waits for next; false when it failed.
+    bool Refile(Entry& e, bool fromHeap, int64_t frame, double now);
+    // Takes a routine out of its slot: the slot reads as stopped and is swept later.
+    void Drop(Entry& e);
     void PushTimed(const Entry& e);
     // Takes the timed routines due now off the heap, in resume order.
     void TakeDueTimed(int64_t frame, double now);
-    [[noreturn]] void Fail(Entry& e);
+    // Puts the frame list in order after a pass: holes out, routines moved in from the heap
+    // merged in, routines started during the pass at the end.
+    void SettleFrameList();
+    [[noreturn]] void Fail(const Component& owner);
     void StopEntry(Entry& e, bool inHeap);
     void CompactTimed();
     // Calls fn(entry, inHeap) for every listed routine; Self is the scheduler, const or not.
     template <class Self, class Fn>
     static void ForEachEntry(Self& self, Fn&& fn);
 
-    std::vector<Entry> m_nextFrame;     // waiting a frame, in resume order
-    std::vector<Entry> m_timed;         // waiting seconds: a heap, the earliest due first
-    // Used by a pass: the next frame's list being built, routines started during the pass that
-    // wait a frame (they join at the end), and the timed routines due in this pass.
-    std::vector<Entry> m_nextFrameOut, m_startedInPass, m_due, m_notYet;
+    std::vector<Entry> m_nextFrame;  // waiting a frame, in resume order
+    std::vector<Entry> m_timed;      // waiting seconds: a heap, the earliest due first
+    // Used by a pass: the timed routines due in it, those of them that wait a frame next, the
+    // routines started during the pass that wait a frame (they join at the end), and scratch.
+    std::vector<Entry> m_due, m_dueToFrameList, m_startedInPass, m_scratch;
     bool m_inPass = false;
-    size_t m_stoppedTimed = 0;  // stopped entries still in the heap
-    Stepping* m_stepping = nullptr;
+    bool m_frameListHoles = false;  // stopped entries in m_nextFrame
+    size_t m_stoppedTimed = 0;      // stopped entries still in the heap
+    FirstStep* m_firstSteps = nullptr;
+    // The listed routine being resumed (listed routines resume one at a time): a stop only marks
+    // it, and its step destroys it once it has suspended.
+    const Entry* m_resuming = nullptr;
     RoutineId m_nextId = 1;
     uint64_t m_nextOrder = 1;
     FailureHandler m_onFailure;
