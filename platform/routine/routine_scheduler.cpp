@@ -173,6 +173,7 @@ void RoutineScheduler::SettleFrameList() {
         std::merge(m_nextFrame.begin(), m_nextFrame.end(), m_dueToFrameList.begin(), m_dueToFrameList.end(),
                    m_scratch.begin(), kEarlierOrder);
         m_nextFrame.swap(m_scratch);
+        m_scratch.clear();
         m_dueToFrameList.clear();
     }
     m_nextFrame.insert(m_nextFrame.end(), m_startedInPass.begin(), m_startedInPass.end());
