@@ -304,6 +304,10 @@ void BM_SteadyStateFrameAllocations(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(counts.Total()) * per;
     state.counters["engine_allocs_per_frame"] = static_cast<double>(counts.Of(bench::AllocSource::Engine)) * per;
     state.counters["bullet_allocs_per_frame"] = static_cast<double>(counts.Of(bench::AllocSource::Bullet)) * per;
+    // Ten more seconds of frames as one region, for callgrind: who allocates shows in its call tree.
+    bench::BeginInstructions();
+    for (int i = 0; i < 600; ++i) scene.Frame();
+    bench::EndInstructions("SteadyState600Frames/engine");
 }
 
 }  // namespace

@@ -18,6 +18,6 @@ for f in "$out"/cg.out.*; do
 done | sort | awk '
     { split($1, part, "/"); side = part[length(part)]; key = substr($1, 1, length($1) - length(side) - 1);
       ir[key, side] = $2; keys[key] = 1 }
-    END { printf "%-28s %14s %14s %8s\n", "pair", "baseline Ir", "engine Ir", "ratio";
-          for (k in keys) printf "%-28s %14d %14d %8.2f\n", k, ir[k, "baseline"], ir[k, "engine"],
-                                 ir[k, "baseline"] ? ir[k, "engine"] / ir[k, "baseline"] : 0 }' | sort
+    END { for (k in keys) printf "%-28s %14d %14d %8.2f\n", k, ir[k, "baseline"], ir[k, "engine"],
+                                 ir[k, "baseline"] ? ir[k, "engine"] / ir[k, "baseline"] : 0 }' |
+    sort | { printf "%-28s %14s %14s %8s\n" pair "baseline Ir" "engine Ir" ratio; cat; }
