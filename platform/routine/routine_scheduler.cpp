@@ -164,10 +164,6 @@ void RoutineScheduler::ResumeDue(int64_t frame, double now) {
 }
 
 void RoutineScheduler::SettleFrameList() {
-    if (m_frameListHoles) {
-        std::erase_if(m_nextFrame, [](const Entry& e) { return e.stopped; });
-        m_frameListHoles = false;
-    }
     if (!m_dueToFrameList.empty()) {
         m_scratch.resize(m_nextFrame.size() + m_dueToFrameList.size());
         std::merge(m_nextFrame.begin(), m_nextFrame.end(), m_dueToFrameList.begin(), m_dueToFrameList.end(),
@@ -178,6 +174,11 @@ void RoutineScheduler::SettleFrameList() {
     }
     m_nextFrame.insert(m_nextFrame.end(), m_startedInPass.begin(), m_startedInPass.end());
     m_startedInPass.clear();
+    // Last, so that routines stopped in any of the lists merged above go too.
+    if (m_frameListHoles) {
+        std::erase_if(m_nextFrame, [](const Entry& e) { return e.stopped; });
+        m_frameListHoles = false;
+    }
 }
 
 template <class Self, class Fn>

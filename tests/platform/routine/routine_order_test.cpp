@@ -131,6 +131,30 @@ TEST_F(RoutineOrder, AStopDuringThePassReachesRoutinesNotYetResumed) {
     EXPECT_EQ(Scheduler().Count(), 0u);
 }
 
+// Routines started in the pass and routines that came off the heap in it, stopped before the
+// pass ends, leave nothing behind.
+TEST_F(RoutineOrder, AStopDuringThePassReachesRoutinesStartedOrMovedInIt) {
+    RoutineId started = 0, moved = 0;
+    auto starter = [&](const Scene& scene) -> FrameRoutine {
+        co_await NextFrame{};
+        started = owner->StartRoutine(Waiter(scene, "started", -1, -1));
+    };
+    auto stopper = [&](const Scene& scene) -> FrameRoutine {
+        co_await NextFrame{};
+        Record(scene, "stopper");
+        owner->StopRoutine(started);
+        owner->StopRoutine(moved);
+    };
+    moved = Start(Waiter(CurrentScene(), "moved", 0.01, -1));  // off the heap in frame 2, then a frame list
+    Start(starter(CurrentScene()));
+    Start(stopper(CurrentScene()));
+    RunFrames(5);
+    EXPECT_THAT(FramesOf("stopper"), ElementsAre(2));
+    EXPECT_THAT(FramesOf("started"), ElementsAre(2)) << "its first step only";
+    EXPECT_THAT(FramesOf("moved"), ElementsAre(1, 2));
+    EXPECT_EQ(Scheduler().Count(), 0u);
+}
+
 TEST_F(RoutineOrder, NothingWaitingMeansNothingResumes) {
     RunFrames(2);
     EXPECT_THAT(FramesOf("a"), IsEmpty());
