@@ -319,8 +319,10 @@ void Scene::RunEndOfFrame() {
 
 // --- Frame phases -----------------------------------------------------------------------------
 
+// Every component in a hook list overrides the hook, so guessing Component's own empty hook as
+// the target (what g++ does when it can) only adds a compare to each call.
 template <class Fn>
-void Scene::Dispatch(std::vector<Component*>& list, Fn&& fn) {
+[[gnu::optimize("no-devirtualize-speculatively")]] void Scene::Dispatch(std::vector<Component*>& list, Fn&& fn) {
     // Components added during the pass join in the next one.
     const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
