@@ -106,7 +106,7 @@ bool RoutineScheduler::Refile(Entry& e, bool fromHeap, int64_t frame, double now
     Drop(e);
     m_frameListHoles |= !fromHeap;
     if (result != StepResult::Failed) return true;
-    m_scratch.assign(1, e);  // the owner, for the report after the pass settles
+    m_failedOwner = e.owner;  // for the report once the pass has settled
     return false;
 }
 
@@ -160,7 +160,7 @@ void RoutineScheduler::ResumeDue(int64_t frame, double now) {
     SettleFrameList();
     m_inPass = false;
     CompactTimed();
-    if (!ok) Fail(*m_scratch.front().owner);
+    if (!ok) Fail(*m_failedOwner);
 }
 
 void RoutineScheduler::SettleFrameList() {

@@ -106,6 +106,7 @@ private:
     uint64_t m_nextOrder = 1;
     FailureHandler m_onFailure;
     std::exception_ptr m_failure, m_reported;
+    const Component* m_failedOwner = nullptr;
 };
 
 }  // namespace gb

@@ -66,6 +66,13 @@ FrameRoutine StartThrowerInFrame(FailingProbe& p) {
     Record(p.GetScene(), "after the nested start");
 }
 
+// Waits seconds until the frame, then frames: in that frame it moves from the heap to the frame
+// list, in the same pass as the failure.
+FrameRoutine MoveToFrameListIn(const Scene& scene, int64_t frame) {
+    while (scene.Frame() < frame) co_await WaitSeconds{0.01};
+    for (;;) co_await NextFrame{};
+}
+
 FrameRoutine Tick(const Scene& scene) {
     for (;;) {
         Record(scene, "tick");
@@ -119,8 +126,9 @@ class RoutineFailures : public EngineTest, public ::testing::WithParamInterface<
 TEST_P(RoutineFailures, LeaveTheFrameLoggedOnceWithTheSchedulerWhole) {
     const FailureCase& c = GetParam();
     MakeEngine(LevelWith(c));
-    const RoutineId bystander =
-        CurrentScene().Find("Bystander")->AddComponent<ScriptedProbe>().StartRoutine(Tick(CurrentScene()));
+    auto& other = CurrentScene().Find("Bystander")->AddComponent<ScriptedProbe>();
+    const RoutineId bystander = other.StartRoutine(Tick(CurrentScene()));
+    const RoutineId mover = other.StartRoutine(MoveToFrameListIn(CurrentScene(), 3));
     int64_t failedIn = -1;
     bool sameException = false;
     try {
@@ -140,6 +148,7 @@ TEST_P(RoutineFailures, LeaveTheFrameLoggedOnceWithTheSchedulerWhole) {
     const std::string logged = "a routine of FailingProbe on Thrower failed: " + Described(c) + "; the run stops";
     EXPECT_EQ(engine->GetLog().Count(LogLevel::Error, logged), c.routine ? 1 : 0);
     EXPECT_TRUE(CurrentScene().Routines().IsRunning(bystander));
+    EXPECT_TRUE(CurrentScene().Routines().IsRunning(mover));
     EXPECT_EQ(CountCalls("after the nested start"), 0) << "the nested failure leaves the outer routine too";
 }
 
