@@ -80,12 +80,15 @@ inline void RoutineScheduler::Resume(Entry& e) {
 }
 
 bool RoutineScheduler::ResumeRange(size_t begin, size_t end, int64_t frame, double now) {
-    for (size_t i = begin; i < end; ++i) {
-        Entry& e = m_nextFrame[i];
+    // The frame list does not grow during a pass, so its block stays where it is.
+    Entry* const last = m_nextFrame.data() + end;
+    for (Entry* at = m_nextFrame.data() + begin; at != last; ++at) {
+        Entry& e = *at;
         if (e.stopped) continue;
+        const FrameRoutine::Handle handle = e.handle;  // a stop meanwhile leaves it valid
         Resume(e);
         // Waits a frame again: it stays where it is. A routine that threw is done().
-        if (!e.handle.done() && e.handle.promise().wait == FrameRoutine::WaitKind::NextFrame && !e.stopped)
+        if (!handle.done() && handle.promise().wait == FrameRoutine::WaitKind::NextFrame && !e.stopped)
             [[likely]] continue;
         if (!Refile(e, false, frame, now)) return false;
     }
