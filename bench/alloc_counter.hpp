@@ -1,31 +1,35 @@
 #pragma once
-// Counts every C++ heap allocation of the process, so that a benchmark can report how many a
-// frame makes. Include it in exactly one source file of a benchmark program: it replaces the
-// global operators new and delete.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// The replacement operators pair malloc with free themselves; g++ cannot see that through them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// Counts every heap allocation of a benchmark program: plain, nothrow, array and aligned `new`,
+// and `malloc`, `calloc`, `realloc`, `aligned_alloc`, `posix_memalign` and `memalign`, so that
+// what Bullet and SQLite allocate through the C allocator is seen as well. Each allocation is
+// put down to whoever called the allocator: a known library (by the address of the calling
+// code) or the engine (everything else: our code and the standard library working for it).
+// The counter lives in bench/support/alloc_counter.cpp, linked into every benchmark program.
+#include <array>
+#include <cstddef>
 
 namespace gb::bench {
-inline std::atomic<long long> g_allocations{0};
-inline long long Allocations() { return g_allocations.load(std::memory_order_relaxed); }
-}  // namespace gb::bench
 
-void* operator new(std::size_t size) {
-    gb::bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    gb::bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+enum class AllocSource : int { Engine, Bullet, Sqlite, Sdl, Count };
+const char* AllocSourceName(AllocSource source);
+
+// Allocations since the program began, of every source together or of one source.
+long long Allocations();
+long long Allocations(AllocSource source);
+
+// The allocations made between construction and Take(), by source.
+class AllocationWindow {
+public:
+    AllocationWindow();
+    struct Counts {
+        std::array<long long, static_cast<size_t>(AllocSource::Count)> bySource{};
+        long long Total() const;
+        long long Of(AllocSource s) const { return bySource[static_cast<size_t>(s)]; }
+    };
+    Counts Take() const;
+
+private:
+    Counts m_start;
+};
+
+}  // namespace gb::bench

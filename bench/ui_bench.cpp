@@ -1,14 +1,12 @@
 // Cost of the UI event system per frame with 200 pointer targets on screen: at rest, while a drag
 // hit-tests and moves every frame, and for a press-and-release; on a screen canvas and on a world
-// canvas seen through a camera. Each benchmark also reports the heap allocations a frame makes.
+// canvas seen through a camera. Each benchmark also reports the heap allocations a frame makes,
+// counted by bench/alloc_counter.hpp (every allocator entry point) after a warm-up.
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.hpp"
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "platform/render/camera.hpp"
 #include "platform/engine/engine.hpp"
@@ -88,6 +86,9 @@ struct UiScene {
 // A point on the first cell (which carries a handler): the bottom-left of the grid.
 Vec2 FirstCell() { return {540 - 4.5f * kCell * 0.9f, 960 - 9.5f * kCell * 0.9f}; }
 
+// Frames run before counting starts, so that buffers that grow once have grown.
+constexpr int kWarmUpFrames = 30;
+
 void Report(benchmark::State& state, long long allocations, double framesPerIteration) {
     const double frames = static_cast<double>(state.iterations()) * framesPerIteration;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
@@ -96,6 +97,7 @@ void Report(benchmark::State& state, long long allocations, double framesPerIter
 
 void BM_UiFrameAtRest(benchmark::State& state) {
     UiScene scene(state.range(0) != 0);
+    for (int i = 0; i < kWarmUpFrames; ++i) scene.UiFrame();
     const long long before = bench::Allocations();
     for (auto _ : state) scene.UiFrame();
     Report(state, bench::Allocations() - before, 1);
@@ -110,25 +112,29 @@ void BM_UiFrameDragging(benchmark::State& state) {
     scene.In().Move(p += Vec2{20, 0});
     scene.UiFrame();  // the drag begins
     float step = 1;
-    const long long before = bench::Allocations();
-    for (auto _ : state) {
+    auto frame = [&] {
         step = -step;  // back and forth, so the carried cell stays on the grid
         scene.In().Move(p += Vec2{step, 0});
         scene.UiFrame();
-    }
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    const long long before = bench::Allocations();
+    for (auto _ : state) frame();
     Report(state, bench::Allocations() - before, 1);
 }
 
 // A tap: the press frame and the release frame, each with its hit test.
 void BM_UiPressAndRelease(benchmark::State& state) {
     UiScene scene(state.range(0) != 0);
-    const long long before = bench::Allocations();
-    for (auto _ : state) {
+    auto tap = [&] {
         scene.In().Press(FirstCell());
         scene.UiFrame();
         scene.In().Release(FirstCell());
         scene.UiFrame();
-    }
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) tap();
+    const long long before = bench::Allocations();
+    for (auto _ : state) tap();
     Report(state, bench::Allocations() - before, 2);
 }
 
@@ -137,6 +143,7 @@ void BM_IsPointerOverTarget(benchmark::State& state) {
     UiScene scene(state.range(0) != 0);
     scene.In().Move({1, 1});  // off every target: the whole list is tested
     UiEventSystem& events = *UiEventSystem::Of(scene.S());
+    for (int i = 0; i < kWarmUpFrames; ++i) benchmark::DoNotOptimize(events.IsPointerOverTarget());
     const long long before = bench::Allocations();
     for (auto _ : state) benchmark::DoNotOptimize(events.IsPointerOverTarget());
     Report(state, bench::Allocations() - before, 1);

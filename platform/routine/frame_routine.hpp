@@ -36,8 +36,10 @@ public:
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
-        // Behaviour code does not throw; an escaping exception is a bug.
-        void unhandled_exception() noexcept { std::terminate(); }
+        // An exception that leaves the routine's body is kept here; the scheduler takes it after
+        // the step and hands it on to the scene, which ends the run.
+        void unhandled_exception() noexcept { exception = std::current_exception(); }
+        std::exception_ptr exception;
 
         std::suspend_always await_transform(NextFrame) noexcept {
             wait = WaitKind::NextFrame;

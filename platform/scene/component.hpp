@@ -2,7 +2,9 @@
 // Component: the base of every behaviour. A class overrides the hooks it needs; the scene keeps
 // one dispatch list per per-frame hook holding only the components whose class overrides it, so
 // a hook a class leaves alone costs nothing per frame.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -52,12 +54,22 @@ enum HookBit : uint32_t {
 };
 inline constexpr uint32_t kPointerHookShift = 5;
 
-class Component : public HandleOwner {
+// A cache line each: components are allocated one by one between objects and vector blocks,
+// and the dispatch loop reads the vtable pointer, `m_runnable` and the class's first fields,
+// which alignment keeps on the one line the call touches anyway.
+class alignas(64) Component : public HandleOwner {
 public:
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
     virtual ~Component();
+
+    // Components of one size come from one pool of contiguous blocks, so that a hook list of a
+    // class walks memory in allocation order instead of hopping between objects' allocations.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    static void operator delete(void* p, std::size_t size, std::align_val_t) noexcept;
 
     // Lifecycle hooks, in the order the scene calls them.
     virtual void Awake() {}
@@ -112,6 +124,9 @@ private:
     friend class Scene;
     friend class SceneObject;
     friend void detail::BindClass(Component&, const ClassInfo&);
+    // Started, enabled and on an object that is active in the hierarchy: what the per-frame
+    // dispatch tests, kept as one flag beside the vtable pointer.
+    bool m_runnable = false;
     SceneObject* m_object = nullptr;
     const ClassInfo* m_class = nullptr;
     uint32_t m_hookMask = 0;
@@ -121,9 +136,6 @@ private:
     bool m_destroyed = false;  // marked for the end-of-frame sweep
     bool m_dead = false;       // being removed by the sweep
     bool m_inScene = false;
-    // Started, enabled and on an active object: what the per-frame dispatch tests, kept as one
-    // flag so that the test reads only memory the virtual call touches anyway.
-    bool m_runnable = false;
     void RefreshRunnable();
 };
 

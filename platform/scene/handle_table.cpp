@@ -15,13 +15,16 @@ void HandleTable::Acquire(HandleOwner& owner) {
     } else {
         index = static_cast<uint32_t>(slots.size());
         slots.push_back({});
+        // Room for every slot in the free list, so that Release never allocates: it runs while
+        // scenes are torn down, also when an exception unwinds the engine.
+        free.reserve(slots.capacity());
     }
     slots[index].owner = &owner;
     owner.m_handleIndex = index;
     owner.m_handleGeneration = slots[index].generation;
 }
 
-void HandleTable::Release(HandleOwner& owner) {
+void HandleTable::Release(HandleOwner& owner) noexcept {
     if (owner.m_handleGeneration == 0) return;
     auto& s = Slots()[owner.m_handleIndex];
     assert(s.owner == &owner);

@@ -33,7 +33,7 @@ public:
     static constexpr uint32_t kFirstReservedGeneration = 0xFFFFFFF0u;
 
     static void Acquire(HandleOwner& owner);
-    static void Release(HandleOwner& owner);
+    static void Release(HandleOwner& owner) noexcept;  // never allocates
 
     static HandleOwner* Resolve(uint32_t index, uint32_t generation) {
         auto& slots = Slots();

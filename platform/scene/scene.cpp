@@ -11,11 +11,27 @@
 namespace gb {
 
 namespace {
-constexpr double kClockTolerance = 1e-9;  // as the routine scheduler's
+std::string Describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an exception of unknown type";
+    }
 }
+}  // namespace
 
 Scene::Scene(std::string name, const Services& services) : m_name(std::move(name)), m_services(services) {
     assert(services.log && services.time && "a scene needs at least a log and a clock");
+    // An exception out of a routine ends the run: it is logged here, with the routine's owner,
+    // and goes on out of the frame to whoever runs the engine.
+    m_routines.SetFailureHandler([this](const Component& owner, const std::exception_ptr& error) {
+        GetLog().Error("a routine of " + owner.Class().name + " on " + owner.Object().Path() +
+                       " failed: " + Describe(error) + "; the run stops");
+    });
 }
 
 Scene::~Scene() {
@@ -303,8 +319,10 @@ void Scene::RunEndOfFrame() {
 
 // --- Frame phases -----------------------------------------------------------------------------
 
+// Every component in a hook list overrides the hook, so guessing Component's own empty hook as
+// the target (what g++ does when it can) only adds a compare to each call.
 template <class Fn>
-void Scene::Dispatch(std::vector<Component*>& list, Fn&& fn) {
+[[gnu::optimize("no-devirtualize-speculatively")]] void Scene::Dispatch(std::vector<Component*>& list, Fn&& fn) {
     // Components added during the pass join in the next one.
     const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
