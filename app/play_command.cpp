@@ -11,7 +11,7 @@
 
 namespace gb {
 
-std::string DefaultLevelPath() { return std::string(GB_CONTENT_DIR) + "/levels/sandbox.json"; }
+std::string DefaultLevelPath() { return std::string(GB_CONTENT_DIR) + "/levels/arena.json"; }
 
 int RunPlayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> simArgs;
