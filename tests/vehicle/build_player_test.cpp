@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/budget_control.hpp"
+#include "platform/physics/collider.hpp"
 #include "platform/render/projection_blender.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/services/game_time.hpp"
@@ -216,6 +217,26 @@ TEST_F(VehicleTest, TheAssemblyRaisesTheRefereesFlagsAndHandsTheBuildUiOver) {
     EXPECT_TRUE(S().Find("Hand")->ActiveSelf()) << "the hand's fade-in has begun";
     EXPECT_EQ(MainCamera().cullingMask.bits, (1u << 0) | (1u << 3));
     EXPECT_EQ(Errors(), 0) << ErrorText();
+}
+
+// The sections carry colliders and no body: the holder's one body takes their shapes at once,
+// its centre of mass weighted by their volumes (the wheel block is half as deep as the core).
+TEST_F(VehicleTest, TheHolderIsOneBodyOverEverySectionsShape) {
+    Boot();
+    LayCore();
+    Lay("wheel", 1, 0);
+    Build();
+    Frames(2);
+    const PhysicsBody& body = *Holder().GetComponent<PhysicsBody>();
+    const float core = 0.9f * 0.9f * 0.9f, wheel = 0.9f * 0.9f * 0.5f;
+    ExpectNear(body.WorldCenterOfMass(), {wheel / (core + wheel), 0, kBuildDepth}, 1e-4f);
+    ExpectNear(Holder().Position(), {0.5f, 0, kBuildDepth}, 1e-4f);  // the holder itself stays at the centroid
+    for (SceneObject* section : Holder().Children()) {
+        SCOPED_TRACE(section->name);
+        const Collider* collider = section->GetComponent<Collider>();
+        ASSERT_NE(collider, nullptr);
+        EXPECT_EQ(collider->AttachedBody(), &body);
+    }
 }
 
 // --- The camera hand-over ---------------------------------------------------------------------
