@@ -126,7 +126,7 @@ TEST(ArenaFight, TheFightButtonBuildsTheVehicleAndADragToTheRightDrivesItWithThe
     EXPECT_EQ(vehicle["tag"], "Player");
     std::map<std::string, int> sections;
     for (const auto& o : before.dump["objects"]) {
-        if (o["parent"] != vehicle["uid"]) continue;
+        if (!o.contains("parent") || o["parent"] != vehicle["uid"]) continue;  // roots carry no parent
         ++sections[o["name"]];
         for (const auto& c : o["components"]) EXPECT_NE(c["type"], "PhysicsBody") << o["path"];
     }
