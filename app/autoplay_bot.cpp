@@ -19,6 +19,8 @@ constexpr double kLookSeconds = 0.3;
 constexpr double kStartFadeSeconds = 0.6;
 constexpr int kMaxStartTaps = 3;
 constexpr int kMaxMisses = 3;         // drags that did not land before the bot stops building
+constexpr double kWatchSeconds = 2;   // how long the bot watches its vehicle roll after a drive
+constexpr int kSwipeSteps = 8;        // each step longer than the driving's dead zone: one push
 constexpr int kFewestParts = 2;
 constexpr int kMostParts = 6;
 
@@ -72,6 +74,7 @@ void AutoplayBot::Step() {
         case Phase::Start: StepStart(); break;
         case Phase::Build: StepBuild(); break;
         case Phase::Fight: StepFight(); break;
+        case Phase::Drive: StepDrive(); break;
         case Phase::Outcome: StepOutcome(); break;
         case Phase::Over: break;
     }
@@ -168,16 +171,45 @@ void AutoplayBot::StepFight() {
     if (button) {
         Say("press FIGHT at " + Pixel(*button));
         Tap(*button);
-        m_phase = Phase::Outcome;
+        m_phase = Phase::Drive;
         WaitSeconds(kLookSeconds);
         return;
     }
     EndAttempt(shown ? "built; the fight button does nothing yet" : "built; no fight button shown", false);
 }
 
+// Driving waits for the camera to arrive; a fight button that ends the level at once skips it.
+void AutoplayBot::StepDrive() {
+    const FlowSight flow = LookAtFlow(m_engine.CurrentScene());
+    if (flow.restartArmed) {
+        EndAttempt(flow.completed ? "level completed" : "level failed", true);
+        return;
+    }
+    const FightSight fight = LookAtFight(m_engine.CurrentScene());
+    if (!fight.canDrive) return;
+    // A drag across the lower middle of the screen, below the fight's UI, left to right.
+    const Vec2 screen = m_engine.GetInput().ScreenSize();
+    const Vec2 from{screen.x * 0.15f, screen.y * 0.3f}, to{screen.x * 0.85f, screen.y * 0.3f};
+    if (!IsOffTheUi(m_engine.CurrentScene(), from)) {
+        Say("the fight's UI covers the drive; not driving");
+    } else {
+        Say("drive right from " + Pixel(from) + " to " + Pixel(to));
+        Swipe(from, to);
+    }
+    m_phase = Phase::Outcome;
+    WaitSeconds(kWatchSeconds);
+}
+
 void AutoplayBot::StepOutcome() {
     const FlowSight flow = LookAtFlow(m_engine.CurrentScene());
-    if (flow.restartArmed) EndAttempt(flow.completed ? "level completed" : "level failed", true);
+    if (flow.restartArmed) {
+        EndAttempt(flow.completed ? "level completed" : "level failed", true);
+        return;
+    }
+    const FightSight fight = LookAtFight(m_engine.CurrentScene());
+    if (fight.built && !fight.hasOpponent && !flow.outcome)
+        EndAttempt("drove to x " + std::to_string(std::lround(fight.vehicleX * 100)) + " cm; no opponent to fight",
+                   false);
 }
 
 // The attempt is over. With more to play, the next begins through the level's own restart tap
@@ -225,6 +257,15 @@ void AutoplayBot::Drag(Vec2 from, Vec2 to) {
     for (int i = 1; i <= kTravelSteps; ++i) {
         const float t = static_cast<float>(i) / kTravelSteps;
         m_gesture.push_back({Touch::Kind::Move, lifted + (to - lifted) * t});
+    }
+    m_gesture.push_back({Touch::Kind::Up, to});
+}
+
+void AutoplayBot::Swipe(Vec2 from, Vec2 to) {
+    m_gesture.push_back({Touch::Kind::Down, from});
+    for (int i = 1; i <= kSwipeSteps; ++i) {
+        const float t = static_cast<float>(i) / kSwipeSteps;
+        m_gesture.push_back({Touch::Kind::Move, from + (to - from) * t});
     }
     m_gesture.push_back({Touch::Kind::Up, to});
 }

@@ -4,9 +4,10 @@
 // does. One attempt: tap off the UI to start; drag parts from the stacks onto free tiles beside
 // the core or beside placed parts, keeping within the budget when it can; press the fight button
 // when a press on it does something; wait for the outcome and tap to restart through the level's
-// own restart. While the fight button is bound to nothing (a level without a fight) the attempt
-// ends once the bot has built, and the bot has the engine reload the level, as a player would
-// leave and come back. An attempt that runs past kAttemptSeconds of game time ends the same way.
+// own restart. Once the camera has arrived and the vehicle can be driven, the bot drives it right
+// with one long drag. While the fight button is bound to nothing (a level without a fight), or
+// the fight has no opponent to end it, the attempt ends once the bot has built (and driven), and
+// the bot has the engine reload the level, as a player would leave and come back. An attempt that runs past kAttemptSeconds of game time ends the same way.
 //
 // The bot draws its choices from a random source of its own, seeded from the run's seed, so that
 // it never shifts the draws of the game's source: the same seed gives the same run.
@@ -40,7 +41,7 @@ public:
     int AttemptsFinished() const { return m_finished; }
 
 private:
-    enum class Phase { Arrive, Start, Build, Fight, Outcome, Over };
+    enum class Phase { Arrive, Start, Build, Fight, Drive, Outcome, Over };
     struct Touch {
         enum class Kind { Down, Move, Up } kind;
         Vec2 at;
@@ -69,6 +70,7 @@ private:
     void StepStart();
     void StepBuild();
     void StepFight();
+    void StepDrive();
     void StepOutcome();
     void CheckLastMove();
     bool PlanMove(const BuildSight& sight);
@@ -77,6 +79,7 @@ private:
     std::optional<Vec2> FindPlaceOffTheUi();
     void Tap(Vec2 at);
     void Drag(Vec2 from, Vec2 to);
+    void Swipe(Vec2 from, Vec2 to);
     void WaitSeconds(double seconds);
     double SceneSeconds() const;
     void Say(const std::string& text);

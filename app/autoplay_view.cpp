@@ -9,7 +9,9 @@
 #include "editor/item_slot.hpp"
 #include "editor/sprite_data.hpp"
 #include "flow/canvas_manager.hpp"
+#include "driving/controlled_movement.hpp"
 #include "flow/fight_button.hpp"
+#include "flow/game_manager.hpp"
 #include "flow/level_manager.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/services/input.hpp"
@@ -135,6 +137,20 @@ FlowSight LookAtFlow(const Scene& scene) {
     sight.restartArmed = level->m_waitingForClickRestart;
     const CanvasManager* screens = level->theCanvasManager.Get();
     sight.completed = screens && screens->levelCompletedCanvas && screens->levelCompletedCanvas->ActiveSelf();
+    return sight;
+}
+
+FightSight LookAtFight(const Scene& scene) {
+    FightSight sight;
+    const GameManager* referee = scene.FindFirst<GameManager>();
+    if (!referee) return sight;
+    sight.hasOpponent = static_cast<bool>(referee->m_AiPlayerScript);
+    const SceneObject* vehicle = referee->m_BuiltPlayer.Get();
+    if (!referee->m_HasBuiltPlayer || !vehicle) return sight;
+    sight.built = true;
+    sight.vehicleX = vehicle->Position().x;
+    const ControlledMovement* driving = vehicle->GetComponent<ControlledMovement>();
+    sight.canDrive = driving && driving->IsActiveAndEnabled();
     return sight;
 }
 

@@ -71,6 +71,16 @@ struct FlowSight {
 };
 FlowSight LookAtFlow(const Scene& scene);
 
+// The fight as far as the player can tell: whether the vehicle has been built, whether it can be
+// driven yet (the camera has arrived), where it stands and whether an opponent is there to fight.
+struct FightSight {
+    bool built = false;
+    bool canDrive = false;
+    bool hasOpponent = false;
+    float vehicleX = 0;
+};
+FightSight LookAtFight(const Scene& scene);
+
 // The fight button when it is shown and bound to something a press would do; empty otherwise.
 // `shown` tells whether it is shown at all.
 std::optional<Vec2> FightButtonPoint(const Scene& scene, bool& shown);
