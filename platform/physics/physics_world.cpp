@@ -43,10 +43,16 @@ void PhysicsWorld::PhysicsStep(float stepSeconds) { m_impl->Step(stepSeconds); }
 void PhysicsWorld::ObjectRemoved(SceneObject&) { m_impl->MarkStructureDirty(); }
 void PhysicsWorld::HierarchyChanged(SceneObject&) { m_impl->MarkStructureDirty(); }
 void PhysicsWorld::ComponentChanged(Component& component) { m_impl->Register(component); }
+void PhysicsWorld::TransformChanged(SceneObject& object) { m_impl->TransformChanged(object); }
+void PhysicsWorld::ActivationChanged(SceneObject&) { m_impl->MarkStructureDirty(); }
 
 namespace physics_detail {
 
 namespace {
+
+// Bullet's pools, in entries each (see CreateBullet).
+constexpr int kMinPoolEntries = 256;
+constexpr int kMaxPoolEntries = 4096;
 
 const ColliderRecord* RecordOfShape(const btCollisionObjectWrapper* wrap) {
     const int kind = wrap->getCollisionObject()->getUserIndex();
@@ -74,8 +80,23 @@ bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
 }  // namespace
 
 WorldImpl::WorldImpl(Scene& scene) : m_scene(scene) {
+    // Components that were there before the world.
+    scene.ForEachObject([this](SceneObject& o) {
+        for (const auto& c : o.Components()) Register(*c);
+    });
+}
+
+// Made at the first sync, when the level's colliders are known. Bullet's pools of contact
+// manifolds and collision algorithms are sized to them (room for a few pairs per collider);
+// past that Bullet takes more from the heap. Its default of 4,096 each costs a few
+// milliseconds and some 4 MB to set up, more than a level of a few hundred colliders uses.
+void WorldImpl::CreateBullet() {
     gContactAddedCallback = &CombineMaterials;
-    m_configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    btDefaultCollisionConstructionInfo pools;
+    const int entries = std::clamp(static_cast<int>(2 * m_colliders.size()), kMinPoolEntries, kMaxPoolEntries);
+    pools.m_defaultMaxPersistentManifoldPoolSize = entries;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = entries;
+    m_configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     m_dispatcher = std::make_unique<Dispatcher>(m_configuration.get());
     m_broadphase = std::make_unique<btDbvtBroadphase>();
     m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -86,10 +107,6 @@ WorldImpl::WorldImpl(Scene& scene) : m_scene(scene) {
     // Only awake objects get their bounds refreshed each step; whatever this world moves while
     // asleep (static colliders, teleports) it refreshes itself.
     m_world->setForceUpdateAllAabbs(false);
-    // Components that were there before the world.
-    scene.ForEachObject([this](SceneObject& o) {
-        for (const auto& c : o.Components()) Register(*c);
-    });
 }
 
 WorldImpl::~WorldImpl() {

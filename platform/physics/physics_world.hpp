@@ -76,6 +76,8 @@ public:
     void ObjectRemoved(SceneObject& object) override;
     void HierarchyChanged(SceneObject& object) override;
     void ComponentChanged(Component& component) override;
+    void TransformChanged(SceneObject& object) override;
+    void ActivationChanged(SceneObject& object) override;
 
 private:
     std::unique_ptr<physics_detail::WorldImpl> m_impl;

@@ -44,7 +44,9 @@ struct ColliderRecord {
     Placement placement = Placement::None;
     BodyRecord* body = nullptr;  // the body it belongs to while placed; null when static
     bool trigger = false;        // as placed
-    int layer = 0;
+    bool dirty = false;          // written or moved since the last sync (in WorldImpl::m_dirty)
+    // The step in which Bullet's narrowphase last ran a pair of its own object (Own placement).
+    uint32_t processedStep = 0;
     float friction = 0.6f, bounciness = 0;
     // The shape as built, and its pose: in the owner body's frame (unscaled) under a body, in
     // the world when static. `scale` is the collider object's lossy scale.
@@ -60,7 +62,9 @@ struct ColliderRecord {
 
     btTransform Local() const;
     bool DefaultMaterial() const { return friction == kDefaultFriction && bounciness == 0; }
-    uint32_t LayerBit() const { return 1u << static_cast<unsigned>(layer & 31); }
+    // Of its object's layer as it is now: layers are read where they are used (queries), so a
+    // layer written in code needs no sync.
+    uint32_t LayerBit() const;
 };
 
 struct BodyConfig {
@@ -90,6 +94,10 @@ struct BodyRecord {
     bool inWorld = false;
     bool membershipDirty = true;  // colliders joined or left: rebuild the compound
     bool poseDirty = true;        // a collider moved within the body: re-centre
+    bool ownerMoved = true;       // the owner object or one above it was moved in code
+    bool hasNested = false;       // bodies below it in the hierarchy, which its moves carry along
+    // The step in which Bullet's narrowphase last ran one of its pairs, or it was last awake.
+    uint32_t processedStep = 0;
     BodyConfig applied;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> rb;
@@ -97,6 +105,7 @@ struct BodyRecord {
     btVector3 inertiaPerMass{1, 1, 1};
     std::vector<ColliderRecord*> children;  // compound children, by id; compound child i is children[i]
     std::vector<uint32_t> childIds;         // their ids, as of the last compound rebuild
+    std::vector<ColliderRecord*> riders;    // triggers riding on the body, by id
     // The owner object's world pose as the world last wrote or read it; a different pose means
     // code has moved the object.
     Vec3 ownerPosition{0, 0, 0};
@@ -134,21 +143,54 @@ struct PendingEvent {
 
 // The collider a contact or query names: the compound child `index` of a body, or the collider
 // of its own object.
-ColliderRecord* ColliderOf(const btCollisionObject* object, int index);
+inline ColliderRecord* ColliderOf(const btCollisionObject* object, int index) {
+    if (!object) return nullptr;
+    if (object->getUserIndex() == kUserCollider) return static_cast<ColliderRecord*>(object->getUserPointer());
+    if (object->getUserIndex() != kUserBody) return nullptr;
+    // Compound child i is the body's children[i] (Recentre builds the compound in that order).
+    const auto* b = static_cast<const BodyRecord*>(object->getUserPointer());
+    if (index < 0 || static_cast<size_t>(index) >= b->children.size()) return nullptr;
+    return b->children[static_cast<size_t>(index)];
+}
 // The same collider's id, without reaching its record (0 for none).
-uint32_t ColliderIdOf(const btCollisionObject* object, int index);
+inline uint32_t ColliderIdOf(const btCollisionObject* object, int index) {
+    if (object->getUserIndex() == kUserCollider) return static_cast<const ColliderRecord*>(object->getUserPointer())->id;
+    if (object->getUserIndex() != kUserBody) return 0;
+    const auto& ids = static_cast<const BodyRecord*>(object->getUserPointer())->childIds;
+    return index >= 0 && static_cast<size_t>(index) < ids.size() ? ids[static_cast<size_t>(index)] : 0;
+}
+// Whether the collider's object or body took part in the step `step`: its pairs ran through the
+// narrowphase, or its body was awake. What did not can have lost no contact in that step.
+inline bool TookPart(const ColliderRecord& rec, uint32_t step) {
+    if (rec.placement == Placement::Own && rec.processedStep == step) return true;
+    return rec.body && rec.body->processedStep == step;
+}
 
 // The engine's rules on which pairs report contacts or triggers at all: two colliders of one
 // assembly never do; a trigger pair needs a body (of any kind) on one side; a contact needs a
 // body that is not kinematic on one side.
 bool Reports(const ColliderRecord& a, const ColliderRecord& b);
 
-// Bullet's dispatcher, told to leave the parts of one assembly alone.
+// Bullet's dispatcher, told to leave the parts of one assembly alone, and noting which pairs its
+// narrowphase runs (those with an awake side): only their manifolds can change in a step, so
+// contact tracking reads those and leaves the sleeping pairs' touches as they were.
 class Dispatcher final : public btCollisionDispatcher {
 public:
-    using btCollisionDispatcher::btCollisionDispatcher;
+    explicit Dispatcher(btCollisionConfiguration* configuration);
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
     bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
+
+    // The pairs' algorithms since the last ClearProcessed, in Bullet's pair order.
+    const std::vector<btCollisionAlgorithm*>& Processed() const { return m_processed; }
+    void BeginStep(uint32_t step) {
+        m_processed.clear();
+        m_step = step;
+    }
+
+private:
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+    std::vector<btCollisionAlgorithm*> m_processed;  // reused from step to step
+    uint32_t m_step = 0;
 };
 
 class WorldImpl {
@@ -163,14 +205,24 @@ public:
     void ColliderGone(Collider& collider);
     void BodyGone(PhysicsBody& body);
     void MarkStructureDirty() { m_structureDirty = true; }
+    void ColliderChanged(Collider& collider);
+    void TransformChanged(SceneObject& object);
 
     void Sync(bool forQuery);
     void Step(float stepSeconds);
     std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers);
     std::vector<Collider*> OverlapSphere(Vec3 center, float radius, LayerMask layers);
 
+    // For the contact tracker: the pair's colliders touched before this step and have no contact
+    // points in it. Given an upper bound of their distance after the previous step (infinite
+    // when unknown): an upper bound after this one (infinite when it cannot be had without
+    // measuring and `mayMeasure` is false), or a negative value when they are no longer within
+    // the contact-breaking distance.
+    float StillNear(const ColliderRecord& ra, const ColliderRecord& rb, float distanceBefore, bool mayMeasure) const;
+
 private:
     // Structure (world_structure.cpp).
+    void CreateBullet();
     void RebuildStructure();
     BodyRecord* NearestBody(const Collider& collider) const;
     void Place(ColliderRecord& rec, BodyRecord* body, Placement placement);
@@ -188,8 +240,11 @@ private:
     void RefreshMaterial(BodyRecord& b);
 
     // Poses, forces and motion (world_sync.cpp).
-    void PollFlags();
-    void PollBodyColliders(BodyRecord& b);
+    void MarkDirty(ColliderRecord& rec);
+    void MarkSubtreeMoved(const SceneObject& object);
+    void TakeMovedObjects(bool markSubtrees);
+    void SyncCompoundChild(ColliderRecord& rec);
+    void PlaceRiders(BodyRecord& b, bool updateBounds);
     // Reads the collider's pose (relative to `owner`, whose lossy scale is given, or in the world
     // without one) into the record; says what changed.
     int PollPose(ColliderRecord& rec, const SceneObject* owner, Vec3 ownerScale);
@@ -199,12 +254,11 @@ private:
     void PushBody(BodyRecord& b, bool forQuery);
     void PushOwnObject(ColliderRecord& rec, bool forQuery);
     void ApplyPending(BodyRecord& b, float stepSeconds);
-    void Pull();
+    bool Pull();
     void DeliverEvents();
 
     btTransform OwnerWorld(const BodyRecord& b) const;
     btTransform WorldTransformOf(const ColliderRecord& rec) const;
-    float StillNear(const ColliderRecord& ra, const ColliderRecord& rb, float distanceBefore, bool mayMeasure) const;
     float DampingFor(float drag) const;
 
     Scene& m_scene;
@@ -218,7 +272,13 @@ private:
     std::vector<std::unique_ptr<BodyRecord>> m_bodies;         // by id
     std::vector<BodyRecord*> m_pullOrder;                      // in the world, parents first
     uint32_t m_nextId = 1;
+    uint32_t m_step = 0;  // steps taken, for the records' processedStep
     bool m_structureDirty = true;
+    // What changed since the last sync, as the scene and the components reported it: objects
+    // whose transform code wrote (their subtrees moved), and colliders written or moved.
+    std::vector<Ref<SceneObject>> m_moved;
+    std::vector<ColliderRecord*> m_dirty;
+    bool m_pulling = false;  // writing the step's poses back: those are no news to the world
     float m_stepSeconds = 0.02f;
     ContactTracker m_tracker;
     std::vector<ContactBegin> m_begins;  // reused from step to step
