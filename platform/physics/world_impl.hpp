@@ -87,9 +87,13 @@ struct MotionSnapshot {
     btVector3 centerOfMass, velocity, angularVelocity;
 };
 
+// The fields every step reads of every body come first, together.
 struct BodyRecord {
     uint32_t id = 0;
     PhysicsBody* body = nullptr;  // null once the component is gone
+    std::unique_ptr<btRigidBody> rb;
+    bool wasActive = false;       // awake in the previous step
+    bool pending = false;         // forces queued (in WorldImpl::m_forced)
     bool wanted = false;          // active and enabled, as of the last structural pass
     bool inWorld = false;
     bool membershipDirty = true;  // colliders joined or left: rebuild the compound
@@ -99,8 +103,10 @@ struct BodyRecord {
     // The step in which Bullet's narrowphase last ran one of its pairs, or it was last awake.
     uint32_t processedStep = 0;
     BodyConfig applied;
+    // The body's velocity fields as the world last wrote them; a different value means code has
+    // set the motion.
+    Vec3 syncedVelocity{0, 0, 0}, syncedAngularVelocity{0, 0, 0};
     std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btRigidBody> rb;
     btTransform comFromOwner = btTransform::getIdentity();
     btVector3 inertiaPerMass{1, 1, 1};
     std::vector<ColliderRecord*> children;  // compound children, by id; compound child i is children[i]
@@ -110,15 +116,11 @@ struct BodyRecord {
     // code has moved the object.
     Vec3 ownerPosition{0, 0, 0};
     Quat ownerRotation = kIdentityQuat;
-    // The body's velocity fields as the world last wrote them; a different value means code has
-    // set the motion.
-    Vec3 syncedVelocity{0, 0, 0}, syncedAngularVelocity{0, 0, 0};
     // The outermost body above or at this one (its id): bodies of one assembly, a vehicle and the
     // kinematic parts riding on it, never collide with each other.
     uint32_t assembly = 0;
     MotionSnapshot before{};  // the motion at the start of the current step
     int depth = 0;            // of the owner in the hierarchy: pulls go parents first
-    bool wasActive = false;   // awake in the previous step
     std::optional<MotionSnapshot> inherit;  // the body its colliders came from, when new
 
     bool Dynamic() const { return !applied.kinematic; }
@@ -206,6 +208,7 @@ public:
     void BodyGone(PhysicsBody& body);
     void MarkStructureDirty() { m_structureDirty = true; }
     void ColliderChanged(Collider& collider);
+    void ForcesQueued(PhysicsBody& body);
     void TransformChanged(SceneObject& object);
 
     void Sync(bool forQuery);
@@ -278,6 +281,7 @@ private:
     // whose transform code wrote (their subtrees moved), and colliders written or moved.
     std::vector<Ref<SceneObject>> m_moved;
     std::vector<ColliderRecord*> m_dirty;
+    std::vector<BodyRecord*> m_forced;  // bodies with queued forces
     bool m_pulling = false;  // writing the step's poses back: those are no news to the world
     float m_stepSeconds = 0.02f;
     ContactTracker m_tracker;

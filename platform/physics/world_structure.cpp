@@ -131,6 +131,8 @@ void Dispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& bas
 }
 
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+    // Bullet's first test, first: most pairs of a world at rest end here.
+    if (!a->isActive() && !b->isActive()) return false;
     const uint32_t assembly = AssemblyOf(a);
     if (assembly != 0 && assembly == AssemblyOf(b)) return false;
     return btCollisionDispatcher::needsCollision(a, b);
@@ -230,6 +232,7 @@ void WorldImpl::RebuildStructure() {
         const bool flip = b->body && b->body->isKinematic != b->applied.kinematic;
         if (b->inWorld && (!b->wanted || flip)) RemoveBody(*b);
     }
+    std::erase_if(m_forced, [](const BodyRecord* b) { return !b->body; });
     std::erase_if(m_bodies, [](const auto& b) { return !b->body; });
     for (auto& b : m_bodies)
         if (b->wanted && !b->inWorld) AddBody(*b);

@@ -21,6 +21,13 @@ void WorldImpl::MarkDirty(ColliderRecord& rec) {
     m_dirty.push_back(&rec);
 }
 
+void WorldImpl::ForcesQueued(PhysicsBody& body) {
+    BodyRecord& b = *body.m_record;
+    if (b.pending) return;
+    b.pending = true;
+    m_forced.push_back(&b);
+}
+
 void WorldImpl::TransformChanged(SceneObject& object) {
     if (!m_pulling) m_moved.emplace_back(object);
 }
@@ -104,8 +111,23 @@ void WorldImpl::PlaceRiders(BodyRecord& b, bool updateBounds) {
     }
 }
 
+namespace {
+
+// Whether the body's fields are as the world last applied or wrote them (the test for every body
+// in every step, so it reads only the fields themselves).
+bool FieldsAsSynced(const PhysicsBody& body, const BodyRecord& b) {
+    const BodyConfig& c = b.applied;
+    return body.mass == c.mass && body.isKinematic == c.kinematic && body.useGravity == c.gravity &&
+           body.drag == c.drag && body.angularDrag == c.angularDrag && body.freezePosition == c.freezePosition &&
+           body.freezeRotation == c.freezeRotation && body.velocity == b.syncedVelocity &&
+           body.angularVelocity == b.syncedAngularVelocity;
+}
+
+}  // namespace
+
 void WorldImpl::PushBody(BodyRecord& b, bool forQuery) {
     PhysicsBody& body = *b.body;
+    if (!b.ownerMoved && FieldsAsSynced(body, b)) return;
     const BodyConfig config = ReadConfig(body);
     if (config != b.applied) {
         // Switching between kinematic and dynamic takes the body out of the world and back.
@@ -200,6 +222,7 @@ void WorldImpl::Sync(bool forQuery) {
 // by the frozen axes, because Bullet applies a continuous torque through the world inertia
 // before the angular factor and so would leak it into frozen axes.
 void WorldImpl::ApplyPending(BodyRecord& b, float stepSeconds) {
+    b.pending = false;
     PhysicsBody::Pending& p = b.body->m_pending;
     if (!p.any) return;
     if (b.inWorld && b.Dynamic()) {
@@ -258,7 +281,8 @@ void WorldImpl::Step(float stepSeconds) {
             if (b->rb) b->rb->setDamping(DampingFor(b->applied.drag), DampingFor(b->applied.angularDrag));
     }
     Sync(false);
-    for (auto& b : m_bodies) ApplyPending(*b, stepSeconds);
+    for (BodyRecord* b : m_forced) ApplyPending(*b, stepSeconds);
+    m_forced.clear();
     // A sleeping body keeps the motion it fell asleep with (Pull).
     for (BodyRecord* b : m_pullOrder) {
         const btRigidBody& rb = *b->rb;
