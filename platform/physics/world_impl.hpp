@@ -239,6 +239,7 @@ private:
     void ApplyConfig(BodyRecord& b, const BodyConfig& config);
     int GroupOf(const BodyRecord& b) const;
     void ActivatePartners(const btCollisionObject& object);
+    void ActivateOverlapping(const btCollisionObject& object);
     static void SetMaterial(btCollisionObject& object, bool custom);
     void RefreshMaterial(BodyRecord& b);
 

@@ -550,6 +550,21 @@ void WorldImpl::RefreshMaterial(BodyRecord& b) {
     SetMaterial(*b.rb, custom);
 }
 
+void WorldImpl::ActivateOverlapping(const btCollisionObject& object) {
+    struct Waker final : btBroadphaseAabbCallback {
+        explicit Waker(const btCollisionObject& self) : m_self(self) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (other != &m_self) other->activate();
+            return true;
+        }
+        const btCollisionObject& m_self;
+    } waker(object);
+    btVector3 lo, hi;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+    m_broadphase->aabbTest(lo, hi, waker);
+}
+
 void WorldImpl::ActivatePartners(const btCollisionObject& object) {
     // Removing a support must wake what rests on it: a sleeping body would float in the air.
     const int manifolds = m_dispatcher->getNumManifolds();

@@ -182,11 +182,13 @@ void WorldImpl::PushOwnObject(ColliderRecord& rec, bool forQuery) {
         o.setWorldTransform(ToBt(rec.body->ownerPosition, rec.body->ownerRotation) * rec.Local());
         if (forQuery) m_world->updateSingleAabb(&o);
     } else if (change & kMoved) {
-        // A static collider moved by code: what slept on it wakes to find it gone.
+        // A static collider moved by code: what slept on it wakes to find it gone, and what
+        // sleeps where it now is wakes to be pushed out (a pair of sleepers is never tested).
         ActivatePartners(o);
         o.setWorldTransform(rec.Local());
         o.setInterpolationWorldTransform(rec.Local());
         m_world->updateSingleAabb(&o);
+        ActivateOverlapping(o);
     }
 }
 
