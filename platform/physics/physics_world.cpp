@@ -130,11 +130,11 @@ struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
     RayCallback(const btVector3& from, const btVector3& to, uint32_t layers)
         : ClosestRayResultCallback(from, to), m_layers(layers) {}
 
-    // One-way: the layers asked for against the object's layers (Bullet's own test is two-way).
+    // Triggers are never hit. Layers are tested per collider hit, as they are at the call (the
+    // broadphase holds no layers: see WorldImpl::GroupOf).
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;  // a trigger
-        return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & m_layers) != 0;
+        return !(object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
         const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
@@ -152,10 +152,6 @@ struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
 struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
     OverlapCallback(const btCollisionObject& probe, uint32_t layers, std::vector<ColliderRecord*>& out)
         : m_probe(probe), m_layers(layers), m_out(out) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & m_layers) != 0;
-    }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
         if (cp.getDistance() > 0) return 0;  // near, not touching

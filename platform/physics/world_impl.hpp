@@ -182,7 +182,7 @@ public:
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
     bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
 
-    // The pairs' algorithms since the last ClearProcessed, in Bullet's pair order.
+    // The algorithms of the pairs run since BeginStep, in Bullet's pair order.
     const std::vector<btCollisionAlgorithm*>& Processed() const { return m_processed; }
     void BeginStep(uint32_t step) {
         m_processed.clear();
