@@ -52,7 +52,7 @@ void ContactTracker::Read(const btPersistentManifold& manifold) {
     const size_t at = FindTouch(key);
     if (at < m_touching.size()) {
         // Any point's distance bounds the pair's; the rules were checked when it began.
-        m_seen[at] = std::min(m_seen[at], first.getDistance());
+        m_touching[at].seen = std::min(m_touching[at].seen, first.getDistance());
         return;
     }
     const ColliderRecord* r0 = ColliderOf(manifold.getBody0(), first.m_index0);
@@ -70,44 +70,53 @@ void ContactTracker::Read(const btPersistentManifold& manifold) {
 
 void ContactTracker::Collect(const Dispatcher& dispatcher, const WorldImpl& world, uint32_t step,
                              std::vector<ContactBegin>& begins) {
+    constexpr float kNone = std::numeric_limits<float>::infinity();
     begins.clear();
     m_fresh.clear();
-    // This step's distance bound of each pair touching before; +inf while it has no points.
-    m_seen.assign(m_touching.size(), std::numeric_limits<float>::infinity());
     for (btCollisionAlgorithm* algorithm : dispatcher.Processed()) {
         m_manifolds.resize(0);
         algorithm->getAllContactManifolds(m_manifolds);
         for (int m = 0; m < m_manifolds.size(); ++m) Read(*m_manifolds[m]);
     }
+    // Touching on: a pair touching before that still holds points (hysteresis), or is still near
+    // without them. Updated in place; most steps neither begin nor end a touch.
+    bool ended = false;
+    for (Touch& t : m_touching) {
+        if (t.seen != kNone) {
+            t.distance = std::max(t.seen, 0.0f);
+            t.stepsWithout = 0;
+            t.seen = kNone;
+            continue;
+        }
+        // Neither side took part in the step: nothing of the pair moved, it touches on as it was.
+        if (!TookPart(*t.a, step) && !TookPart(*t.b, step)) continue;
+        const float bound = world.StillNear(*t.a, *t.b, t.distance, t.stepsWithout > 0);
+        if (bound >= 0) {
+            t.distance = bound;
+            ++t.stepsWithout;
+        } else {
+            t.a = nullptr;
+            ended = true;
+        }
+    }
+    if (m_fresh.empty() && !ended) return;
+
     // The pairs that begin, in key order; of a pair in several manifolds, the deepest point
     // (pair order decides ties, the same in every run).
     std::sort(m_fresh.begin(), m_fresh.end());
     m_fresh.erase(std::unique(m_fresh.begin(), m_fresh.end(),
                               [](const Entry& x, const Entry& y) { return x.key == y.key; }),
                   m_fresh.end());
-
-    // Touching now: touching before and still holding points (hysteresis), or touching before
-    // and still near without them; and the pairs that begin. Both lists are sorted: one merge.
+    // The touches that go on and the pairs that begin: both lists are sorted, one merge.
     m_nextTouching.clear();
     auto begin = [&](const Entry& e) {
         begins.push_back(BeginOf(e));
-        m_nextTouching.push_back({e.key, 0, 0, begins.back().a, begins.back().b});
+        m_nextTouching.push_back({e.key, 0, 0, begins.back().a, begins.back().b, kNone});
     };
     size_t fresh = 0;
-    for (size_t i = 0; i < m_touching.size(); ++i) {
-        const Touch& t = m_touching[i];
+    for (const Touch& t : m_touching) {
         for (; fresh < m_fresh.size() && m_fresh[fresh].key < t.key; ++fresh) begin(m_fresh[fresh]);
-        if (m_seen[i] != std::numeric_limits<float>::infinity()) {
-            m_nextTouching.push_back({t.key, std::max(m_seen[i], 0.0f), 0, t.a, t.b});
-            continue;
-        }
-        // Neither side took part in the step: nothing of the pair moved, it touches on as it was.
-        if (!TookPart(*t.a, step) && !TookPart(*t.b, step)) {
-            m_nextTouching.push_back(t);
-            continue;
-        }
-        const float bound = world.StillNear(*t.a, *t.b, t.distance, t.stepsWithout > 0);
-        if (bound >= 0) m_nextTouching.push_back({t.key, bound, t.stepsWithout + 1, t.a, t.b});
+        if (t.a) m_nextTouching.push_back(t);
     }
     for (; fresh < m_fresh.size(); ++fresh) begin(m_fresh[fresh]);
     m_touching.swap(m_nextTouching);

@@ -69,8 +69,9 @@ private:
         uint64_t key;
         float distance;     // an upper bound of the pair's distance after the last step
         int stepsWithout;   // steps in a row without contact points
-        const ColliderRecord* a;
+        const ColliderRecord* a;  // null once the touch has ended, until the list is rebuilt
         const ColliderRecord* b;
+        float seen;  // this step's least point distance; +inf while it has no points
     };
     static ContactBegin BeginOf(const Entry& e);
     void Read(const btPersistentManifold& manifold);
@@ -78,7 +79,6 @@ private:
     // Buffers reused from step to step.
     std::vector<Touch> m_touching, m_nextTouching;  // sorted by key
     std::vector<uint64_t> m_keys;                   // m_touching's keys, dense for the search
-    std::vector<float> m_seen;                      // by m_touching's index
     std::vector<Entry> m_fresh;                     // pairs that begin this step
     btAlignedObjectArray<btPersistentManifold*> m_manifolds;  // of one pair
 };

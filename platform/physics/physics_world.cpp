@@ -80,8 +80,10 @@ bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
 }  // namespace
 
 WorldImpl::WorldImpl(Scene& scene) : m_scene(scene) {
-    // Components that were there before the world.
+    // Components that were there before the world, and moves it need not hear of: the first
+    // sync reads everything.
     scene.ForEachObject([this](SceneObject& o) {
+        o.TakeTransformReport();
         for (const auto& c : o.Components()) Register(*c);
     });
 }

@@ -87,9 +87,12 @@ struct MotionSnapshot {
     btVector3 centerOfMass, velocity, angularVelocity;
 };
 
-// The fields every step reads of every body come first, together.
+// What a step reads of every body, and of every awake one, comes first, in as few cache lines
+// as it fits: a pile of hundreds of bodies otherwise spends more time on misses than on work.
 struct BodyRecord {
     uint32_t id = 0;
+    // The step in which Bullet's narrowphase last ran one of its pairs, or it was last awake.
+    uint32_t processedStep = 0;
     PhysicsBody* body = nullptr;  // null once the component is gone
     std::unique_ptr<btRigidBody> rb;
     bool wasActive = false;       // awake in the previous step
@@ -100,26 +103,24 @@ struct BodyRecord {
     bool poseDirty = true;        // a collider moved within the body: re-centre
     bool ownerMoved = true;       // the owner object or one above it was moved in code
     bool hasNested = false;       // bodies below it in the hierarchy, which its moves carry along
-    // The step in which Bullet's narrowphase last ran one of its pairs, or it was last awake.
-    uint32_t processedStep = 0;
     BodyConfig applied;
     // The body's velocity fields as the world last wrote them; a different value means code has
     // set the motion.
     Vec3 syncedVelocity{0, 0, 0}, syncedAngularVelocity{0, 0, 0};
-    std::unique_ptr<btCompoundShape> compound;
-    btTransform comFromOwner = btTransform::getIdentity();
-    btVector3 inertiaPerMass{1, 1, 1};
-    std::vector<ColliderRecord*> children;  // compound children, by id; compound child i is children[i]
-    std::vector<uint32_t> childIds;         // their ids, as of the last compound rebuild
-    std::vector<ColliderRecord*> riders;    // triggers riding on the body, by id
     // The owner object's world pose as the world last wrote or read it; a different pose means
     // code has moved the object.
     Vec3 ownerPosition{0, 0, 0};
     Quat ownerRotation = kIdentityQuat;
+    std::vector<uint32_t> childIds;         // the compound children's ids, as of its last rebuild
+    std::vector<ColliderRecord*> riders;    // triggers riding on the body, by id
+    btTransform comFromOwner = btTransform::getIdentity();
+    MotionSnapshot before{};  // the motion at the start of the current step
+    std::vector<ColliderRecord*> children;  // compound children, by id; compound child i is children[i]
+    std::unique_ptr<btCompoundShape> compound;
+    btVector3 inertiaPerMass{1, 1, 1};
     // The outermost body above or at this one (its id): bodies of one assembly, a vehicle and the
     // kinematic parts riding on it, never collide with each other.
     uint32_t assembly = 0;
-    MotionSnapshot before{};  // the motion at the start of the current step
     int depth = 0;            // of the owner in the hierarchy: pulls go parents first
     std::optional<MotionSnapshot> inherit;  // the body its colliders came from, when new
 

@@ -89,7 +89,6 @@ public:
     Mat4 LocalToWorldMatrix() const;
     // Every transform write is reported to the scene's systems (SceneSystem::TransformChanged),
     // once until a system takes the report; the physics world takes them when it syncs.
-    bool TransformReported() const { return m_transformReported; }
     void TakeTransformReport() { m_transformReported = false; }
 
     // Hierarchy. A new parent keeps the world pose unless told otherwise; the object becomes

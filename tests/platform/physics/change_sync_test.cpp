@@ -126,6 +126,26 @@ TEST(ChangeWhileAsleep, AQueryRightAfterATransformWriteSeesTheNewPose) {
     EXPECT_EQ(hit->collider, &r.CrateBox());
 }
 
+TEST(ChangeWhileAsleep, AnObjectMovedBeforeTheWorldExistedIsStillHeardOf) {
+    Log log;
+    log.SetCapture(true);
+    GameTime time;
+    Services services;
+    services.log = &log;
+    services.time = &time;
+    Scene scene("late world", services);
+    SceneObject& ground = scene.CreateObject("Ground");
+    ground.AddComponent<BoxCollider>().size = {40, 1, 40};
+    ground.SetPosition({0, -0.5f, 0});  // reported, with no world to hear it
+    scene.AddSystem(std::make_unique<PhysicsWorld>(scene));
+    PhysicsWorld& world = *PhysicsWorld::Of(scene);
+    world.SyncTransforms();
+    ground.SetPosition({0, -10.5f, 0});
+    const auto hit = world.Raycast({0, 5, 0}, {0, -1, 0}, 20);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_NEAR(hit->point.y, -10, 1e-3f) << "the ground was hit where it was moved to";
+}
+
 // Contact tracking skips sleeping pairs; their touches carry over, and what wakes reports anew.
 struct ContactCase {
     const char* name;
