@@ -45,8 +45,6 @@ struct ColliderRecord {
     BodyRecord* body = nullptr;  // the body it belongs to while placed; null when static
     bool trigger = false;        // as placed
     bool dirty = false;          // written or moved since the last sync (in WorldImpl::m_dirty)
-    // The step in which Bullet's narrowphase last ran a pair of its own object (Own placement).
-    uint32_t processedStep = 0;
     float friction = 0.6f, bounciness = 0;
     // The shape as built, and its pose: in the owner body's frame (unscaled) under a body, in
     // the world when static. `scale` is the collider object's lossy scale.
@@ -91,8 +89,6 @@ struct MotionSnapshot {
 // as it fits: a pile of hundreds of bodies otherwise spends more time on misses than on work.
 struct BodyRecord {
     uint32_t id = 0;
-    // The step in which Bullet's narrowphase last ran one of its pairs, or it was last awake.
-    uint32_t processedStep = 0;
     PhysicsBody* body = nullptr;  // null once the component is gone
     std::unique_ptr<btRigidBody> rb;
     bool wasActive = false;       // awake in the previous step
@@ -111,7 +107,6 @@ struct BodyRecord {
     // code has moved the object.
     Vec3 ownerPosition{0, 0, 0};
     Quat ownerRotation = kIdentityQuat;
-    std::vector<uint32_t> childIds;         // the compound children's ids, as of its last rebuild
     std::vector<ColliderRecord*> riders;    // triggers riding on the body, by id
     btTransform comFromOwner = btTransform::getIdentity();
     MotionSnapshot before{};  // the motion at the start of the current step
@@ -144,29 +139,35 @@ struct PendingEvent {
     Vec3 normalOnA{0, 0, 0};  // pointing from b towards a
 };
 
-// The collider a contact or query names: the compound child `index` of a body, or the collider
-// of its own object.
+// The shape of the collider a contact or query names: the compound child `index` of a body, or
+// the shape of a collider's own object; null for anything else. Each collider's shape is its own,
+// with the record as user pointer and the collider's id as user index, so a contact names its
+// colliders through memory Bullet has just read.
+inline const btCollisionShape* ShapeOf(const btCollisionObject* object, int index) {
+    const int kind = object->getUserIndex();
+    if (kind == kUserCollider) return object->getCollisionShape();
+    if (kind != kUserBody) return nullptr;
+    const auto* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
+    return index >= 0 && index < compound->getNumChildShapes() ? compound->getChildShape(index) : nullptr;
+}
 inline ColliderRecord* ColliderOf(const btCollisionObject* object, int index) {
-    if (!object) return nullptr;
-    if (object->getUserIndex() == kUserCollider) return static_cast<ColliderRecord*>(object->getUserPointer());
-    if (object->getUserIndex() != kUserBody) return nullptr;
-    // Compound child i is the body's children[i] (Recentre builds the compound in that order).
-    const auto* b = static_cast<const BodyRecord*>(object->getUserPointer());
-    if (index < 0 || static_cast<size_t>(index) >= b->children.size()) return nullptr;
-    return b->children[static_cast<size_t>(index)];
+    const btCollisionShape* shape = object ? ShapeOf(object, index) : nullptr;
+    return shape ? static_cast<ColliderRecord*>(shape->getUserPointer()) : nullptr;
 }
-// The same collider's id, without reaching its record (0 for none).
+// The same collider's id (0 for none).
 inline uint32_t ColliderIdOf(const btCollisionObject* object, int index) {
-    if (object->getUserIndex() == kUserCollider) return static_cast<const ColliderRecord*>(object->getUserPointer())->id;
-    if (object->getUserIndex() != kUserBody) return 0;
-    const auto& ids = static_cast<const BodyRecord*>(object->getUserPointer())->childIds;
-    return index >= 0 && static_cast<size_t>(index) < ids.size() ? ids[static_cast<size_t>(index)] : 0;
+    const btCollisionShape* shape = ShapeOf(object, index);
+    return shape ? static_cast<uint32_t>(shape->getUserIndex()) : 0;
 }
-// Whether the collider's object or body took part in the step `step`: its pairs ran through the
-// narrowphase, or its body was awake. What did not can have lost no contact in that step.
+// The step in which a Bullet object took part, kept in its second user index: its pairs ran
+// through the narrowphase, or, for a body, it was awake after the step.
+inline void MarkTookPart(btCollisionObject& object, uint32_t step) { object.setUserIndex2(static_cast<int>(step)); }
+// Whether the collider's object or body took part in step `step`. What did not can have lost no
+// contact in that step.
 inline bool TookPart(const ColliderRecord& rec, uint32_t step) {
-    if (rec.placement == Placement::Own && rec.processedStep == step) return true;
-    return rec.body && rec.body->processedStep == step;
+    const int stamp = static_cast<int>(step);
+    if (rec.placement == Placement::Own && rec.object->getUserIndex2() == stamp) return true;
+    return rec.body && rec.body->rb->getUserIndex2() == stamp;
 }
 
 // The engine's rules on which pairs report contacts or triggers at all: two colliders of one
@@ -277,7 +278,7 @@ private:
     std::vector<std::unique_ptr<BodyRecord>> m_bodies;         // by id
     std::vector<BodyRecord*> m_pullOrder;                      // in the world, parents first
     uint32_t m_nextId = 1;
-    uint32_t m_step = 0;  // steps taken, for the records' processedStep
+    uint32_t m_step = 0;  // steps taken, for MarkTookPart
     bool m_structureDirty = true;
     // What changed since the last sync, as the scene and the components reported it: objects
     // whose transform code wrote (their subtrees moved), and colliders written or moved.

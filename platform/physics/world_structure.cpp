@@ -123,11 +123,8 @@ void Dispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& bas
         if (info.m_timeOfImpact > toi) info.m_timeOfImpact = toi;
     }
     dispatcher.m_processed.push_back(pair.m_algorithm);
-    for (const btCollisionObject* o : {o0, o1}) {
-        if (o->getUserIndex() == kUserBody) static_cast<BodyRecord*>(o->getUserPointer())->processedStep = dispatcher.m_step;
-        else if (o->getUserIndex() == kUserCollider)
-            static_cast<ColliderRecord*>(o->getUserPointer())->processedStep = dispatcher.m_step;
-    }
+    MarkTookPart(*o0, dispatcher.m_step);
+    MarkTookPart(*o1, dispatcher.m_step);
 }
 
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
@@ -305,6 +302,7 @@ void WorldImpl::BuildShape(ColliderRecord& rec) {
     rec.geometry = rec.collider->Geometry();
     rec.shape = MakeShape(rec.geometry, rec.scale);
     rec.shape->setUserPointer(&rec);
+    rec.shape->setUserIndex(static_cast<int>(rec.id));
     rec.breaking = rec.shape->getContactBreakingThreshold(gContactBreakingThreshold);
     btVector3 center;
     rec.shape->getBoundingSphere(center, rec.radius);
@@ -417,11 +415,7 @@ void WorldImpl::Recentre(BodyRecord& b) {
     const btVector3 oldCom = b.rb->getCenterOfMassPosition();
     if (b.membershipDirty) {
         while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
-        b.childIds.clear();
-        for (ColliderRecord* c : b.children) {
-            compound.addChildShape(c->Local(), c->shape.get());
-            b.childIds.push_back(c->id);
-        }
+        for (ColliderRecord* c : b.children) compound.addChildShape(c->Local(), c->shape.get());
         RefreshMaterial(b);
     } else {
         for (int i = 0; i < compound.getNumChildShapes(); ++i)

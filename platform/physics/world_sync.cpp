@@ -251,7 +251,7 @@ bool WorldImpl::Pull() {
         const bool active = rb.isActive();
         if (active) {
             anyAwake = true;
-            b->processedStep = m_step;
+            MarkTookPart(rb, m_step);
         }
         if (b->Dynamic()) {
             if (!active && !b->wasActive) continue;  // asleep: nothing moved
