@@ -107,9 +107,9 @@ struct BodyRecord {
     // code has moved the object.
     Vec3 ownerPosition{0, 0, 0};
     Quat ownerRotation = kIdentityQuat;
+    MotionSnapshot before{};  // the motion at the start of the current step
     std::vector<ColliderRecord*> riders;    // triggers riding on the body, by id
     btTransform comFromOwner = btTransform::getIdentity();
-    MotionSnapshot before{};  // the motion at the start of the current step
     std::vector<ColliderRecord*> children;  // compound children, by id; compound child i is children[i]
     std::unique_ptr<btCompoundShape> compound;
     btVector3 inertiaPerMass{1, 1, 1};
