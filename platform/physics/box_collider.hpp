@@ -7,7 +7,7 @@ namespace gb {
 class BoxCollider final : public Collider {
 public:
     // Configured in the level data (with Collider's center, isTrigger, friction, bounciness).
-    Vec3 size{1, 1, 1};
+    ColliderField<Vec3> size{this, {1, 1, 1}};
 
     ColliderGeometry Geometry() const override;
 };

@@ -12,7 +12,7 @@ ColliderGeometry CapsuleCollider::Geometry() const {
     g.center = center;
     g.radius = radius;
     g.height = height;
-    g.axis = static_cast<int>(direction);
+    g.axis = static_cast<int>(direction.Get());
     return g;
 }
 

@@ -10,9 +10,9 @@ enum class CapsuleDirection { X, Y, Z };
 class CapsuleCollider final : public Collider {
 public:
     // Configured in the level data (with Collider's center, isTrigger, friction, bounciness).
-    float radius = 0.5f;
-    float height = 2.0f;
-    CapsuleDirection direction = CapsuleDirection::Y;
+    ColliderField<float> radius{this, 0.5f};
+    ColliderField<float> height{this, 2.0f};
+    ColliderField<CapsuleDirection> direction{this, CapsuleDirection::Y};
 
     ColliderGeometry Geometry() const override;
 };

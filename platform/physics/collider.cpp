@@ -9,6 +9,10 @@ Collider::~Collider() {
     if (m_world) m_world->ColliderGone(*this);
 }
 
+void Collider::FieldWritten() {
+    if (m_world) m_world->ColliderChanged(*this);
+}
+
 int Collider::Layer() const { return Object().layer; }
 
 PhysicsBody* Collider::AttachedBody() const {

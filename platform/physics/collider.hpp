@@ -29,13 +29,34 @@ struct ColliderGeometry {
     friend bool operator==(const ColliderGeometry&, const ColliderGeometry&) = default;
 };
 
+class Collider;
+
+// A configured collider field: read and assigned as the plain value, and an assignment tells the
+// physics world that the collider changed, so that a step looks at a collider only after it was
+// written (and never polls the others).
+template <class T>
+class ColliderField {
+public:
+    ColliderField(Collider* owner, T value) : m_owner(owner), m_value(value) {}
+    ColliderField(const ColliderField&) = delete;
+    ColliderField& operator=(const ColliderField& other) { return *this = other.m_value; }
+    ColliderField& operator=(const T& value);
+    operator const T&() const { return m_value; }
+    const T& Get() const { return m_value; }
+    friend bool operator==(const ColliderField& a, const T& b) { return a.m_value == b; }
+
+private:
+    Collider* m_owner;
+    T m_value;
+};
+
 class Collider : public Component {
 public:
     // Configured in the level data.
-    Vec3 center{0, 0, 0};
-    bool isTrigger = false;
-    float friction = 0.6f;    // combined with the other side's by their average
-    float bounciness = 0.0f;  // 0..1, combined by the average
+    ColliderField<Vec3> center{this, {0, 0, 0}};
+    ColliderField<bool> isTrigger{this, false};
+    ColliderField<float> friction{this, 0.6f};    // combined with the other side's by their average
+    ColliderField<float> bounciness{this, 0.0f};  // 0..1, combined by the average
 
     ~Collider() override;
 
@@ -48,8 +69,18 @@ public:
 
 private:
     friend class physics_detail::WorldImpl;
+    template <class T>
+    friend class ColliderField;
+    void FieldWritten();
     physics_detail::WorldImpl* m_world = nullptr;
     physics_detail::ColliderRecord* m_record = nullptr;
 };
+
+template <class T>
+ColliderField<T>& ColliderField<T>::operator=(const T& value) {
+    m_value = value;
+    m_owner->FieldWritten();
+    return *this;
+}
 
 }  // namespace gb

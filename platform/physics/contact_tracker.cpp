@@ -16,11 +16,10 @@ uint32_t SecondOf(uint64_t key) { return static_cast<uint32_t>(key); }
 
 }  // namespace
 
-ContactBegin ContactTracker::BeginOf(btDispatcher& dispatcher, const Entry& e) {
-    const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(e.manifold);
-    const btManifoldPoint& point = manifold->getContactPoint(e.point);
-    ColliderRecord* r0 = ColliderOf(manifold->getBody0(), point.m_index0);
-    ColliderRecord* r1 = ColliderOf(manifold->getBody1(), point.m_index1);
+ContactBegin ContactTracker::BeginOf(const Entry& e) {
+    const btManifoldPoint& point = e.manifold->getContactPoint(e.point);
+    ColliderRecord* r0 = ColliderOf(e.manifold->getBody0(), point.m_index0);
+    ColliderRecord* r1 = ColliderOf(e.manifold->getBody1(), point.m_index1);
     const bool swap = r1->id < r0->id;
     return {swap ? r1 : r0, swap ? r0 : r1, &point, !swap};
 }
@@ -39,65 +38,85 @@ size_t ContactTracker::FindTouch(uint64_t key) const {
     return *base == key ? static_cast<size_t>(base - m_keys.data()) : m_keys.size();
 }
 
-void ContactTracker::Collect(btDispatcher& dispatcher, const NearTest& stillNear, std::vector<ContactBegin>& begins) {
+// One manifold of a pair that the step ran: a touch goes on, or a pair may begin.
+void ContactTracker::Read(const btPersistentManifold& manifold) {
+    const int points = manifold.getNumContacts();
+    if (points == 0) return;
+    // Bullet makes one manifold per pair of plain objects and per pair of compound children, so
+    // every point of a manifold names the same two colliders: the first point says which.
+    const btManifoldPoint& first = manifold.getContactPoint(0);
+    const uint32_t id0 = ColliderIdOf(manifold.getBody0(), first.m_index0);
+    const uint32_t id1 = ColliderIdOf(manifold.getBody1(), first.m_index1);
+    if (id0 == 0 || id1 == 0 || id0 == id1) return;
+    const uint64_t key = id0 < id1 ? KeyOf(id0, id1) : KeyOf(id1, id0);
+    const size_t at = FindTouch(key);
+    if (at < m_touching.size()) {
+        // Any point's distance bounds the pair's; the rules were checked when it began.
+        m_touching[at].seen = std::min(m_touching[at].seen, first.getDistance());
+        return;
+    }
+    const ColliderRecord* r0 = ColliderOf(manifold.getBody0(), first.m_index0);
+    const ColliderRecord* r1 = ColliderOf(manifold.getBody1(), first.m_index1);
+    if (!Reports(*r0, *r1)) return;
+    int deepest = 0;
+    for (int p = 1; p < points; ++p) {
+        assert(manifold.getContactPoint(p).m_index0 == first.m_index0 &&
+               manifold.getContactPoint(p).m_index1 == first.m_index1);
+        if (manifold.getContactPoint(p).getDistance() < manifold.getContactPoint(deepest).getDistance()) deepest = p;
+    }
+    const float distance = manifold.getContactPoint(deepest).getDistance();
+    if (distance <= 0) m_fresh.push_back({key, distance, &manifold, deepest});
+}
+
+void ContactTracker::Collect(const Dispatcher& dispatcher, const WorldImpl& world, uint32_t step,
+                             std::vector<ContactBegin>& begins) {
+    constexpr float kNone = std::numeric_limits<float>::infinity();
     begins.clear();
     m_fresh.clear();
-    // This step's distance bound of each pair touching before; +inf while it has no points.
-    m_seen.assign(m_touching.size(), std::numeric_limits<float>::infinity());
-    const int manifolds = dispatcher.getNumManifolds();
-    for (int m = 0; m < manifolds; ++m) {
-        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
-        const int points = manifold->getNumContacts();
-        if (points == 0) continue;
-        // Bullet makes one manifold per pair of plain objects and per pair of compound children,
-        // so every point of a manifold names the same two colliders: the first point says which.
-        const btManifoldPoint& first = manifold->getContactPoint(0);
-        const uint32_t id0 = ColliderIdOf(manifold->getBody0(), first.m_index0);
-        const uint32_t id1 = ColliderIdOf(manifold->getBody1(), first.m_index1);
-        if (id0 == 0 || id1 == 0 || id0 == id1) continue;
-        const uint64_t key = id0 < id1 ? KeyOf(id0, id1) : KeyOf(id1, id0);
-        const size_t at = FindTouch(key);
-        if (at < m_touching.size()) {
-            // Any point's distance bounds the pair's; the rules were checked when it began.
-            m_seen[at] = std::min(m_seen[at], first.getDistance());
+    for (btCollisionAlgorithm* algorithm : dispatcher.Processed()) {
+        m_manifolds.resize(0);
+        algorithm->getAllContactManifolds(m_manifolds);
+        for (int m = 0; m < m_manifolds.size(); ++m) Read(*m_manifolds[m]);
+    }
+    // Touching on: a pair touching before that still holds points (hysteresis), or is still near
+    // without them. Updated in place; most steps neither begin nor end a touch.
+    bool ended = false;
+    for (Touch& t : m_touching) {
+        if (t.seen != kNone) {
+            t.distance = std::max(t.seen, 0.0f);
+            t.stepsWithout = 0;
+            t.seen = kNone;
             continue;
         }
-        const ColliderRecord* r0 = ColliderOf(manifold->getBody0(), first.m_index0);
-        const ColliderRecord* r1 = ColliderOf(manifold->getBody1(), first.m_index1);
-        if (!Reports(*r0, *r1)) continue;
-        int deepest = 0;
-        for (int p = 1; p < points; ++p) {
-            assert(manifold->getContactPoint(p).m_index0 == first.m_index0 &&
-                   manifold->getContactPoint(p).m_index1 == first.m_index1);
-            if (manifold->getContactPoint(p).getDistance() < manifold->getContactPoint(deepest).getDistance()) deepest = p;
+        // Neither side took part in the step: nothing of the pair moved, it touches on as it was.
+        if (!TookPart(*t.a, step) && !TookPart(*t.b, step)) continue;
+        const float bound = world.StillNear(*t.a, *t.b, t.distance, t.stepsWithout > 0);
+        if (bound >= 0) {
+            t.distance = bound;
+            ++t.stepsWithout;
+        } else {
+            t.a = nullptr;
+            ended = true;
         }
-        const float distance = manifold->getContactPoint(deepest).getDistance();
-        if (distance <= 0) m_fresh.push_back({key, distance, m, deepest});
     }
+    if (m_fresh.empty() && !ended) return;
+
     // The pairs that begin, in key order; of a pair in several manifolds, the deepest point
-    // (manifold order decides ties, the same in every run).
+    // (pair order decides ties, the same in every run).
     std::sort(m_fresh.begin(), m_fresh.end());
     m_fresh.erase(std::unique(m_fresh.begin(), m_fresh.end(),
                               [](const Entry& x, const Entry& y) { return x.key == y.key; }),
                   m_fresh.end());
-
-    // Touching now: touching before and still holding points (hysteresis), or touching before
-    // and still near without them; and the pairs that begin. Both lists are sorted: one merge.
+    // The touches that go on and the pairs that begin: both lists are sorted, one merge.
     m_nextTouching.clear();
     auto begin = [&](const Entry& e) {
-        begins.push_back(BeginOf(dispatcher, e));
-        m_nextTouching.push_back({e.key, 0, 0, begins.back().a, begins.back().b});
+        begins.push_back(BeginOf(e));
+        m_nextTouching.push_back({e.key, 0, 0, begins.back().a, begins.back().b, kNone});
     };
     size_t fresh = 0;
-    for (size_t i = 0; i < m_touching.size(); ++i) {
-        const Touch& t = m_touching[i];
+    for (const Touch& t : m_touching) {
         for (; fresh < m_fresh.size() && m_fresh[fresh].key < t.key; ++fresh) begin(m_fresh[fresh]);
-        if (m_seen[i] != std::numeric_limits<float>::infinity()) {
-            m_nextTouching.push_back({t.key, std::max(m_seen[i], 0.0f), 0, t.a, t.b});
-            continue;
-        }
-        const float bound = stillNear(*t.a, *t.b, t.distance, t.stepsWithout > 0);
-        if (bound >= 0) m_nextTouching.push_back({t.key, bound, t.stepsWithout + 1, t.a, t.b});
+        if (t.a) m_nextTouching.push_back(t);
     }
     for (; fresh < m_fresh.size(); ++fresh) begin(m_fresh[fresh]);
     m_touching.swap(m_nextTouching);

@@ -17,18 +17,24 @@
 // within one step touches on). (Padding every shape's bounds instead kept those manifolds
 // alive but cost 7% more solver work in a pile of 200 bodies, against 3% for the distance
 // checks.)
+// Only what took part in the step is read: the manifolds of the pairs Bullet's narrowphase ran
+// (those with an awake side), and the touches of colliders whose object or body took part. A
+// sleeping pair's touch carries over as it was, at no cost.
 // Pairs are keyed by the colliders' creation ids, never by pointers, and reported sorted, so the
 // order of the callbacks is the same in every run.
 #include <cstdint>
-#include <functional>
 #include <vector>
 
-class btDispatcher;
+#include <LinearMath/btAlignedObjectArray.h>
+
 class btManifoldPoint;
+class btPersistentManifold;
 
 namespace gb::physics_detail {
 
 struct ColliderRecord;
+class Dispatcher;
+class WorldImpl;
 
 struct ContactBegin {
     ColliderRecord* a = nullptr;  // the collider with the lower id
@@ -39,24 +45,19 @@ struct ContactBegin {
 
 class ContactTracker {
 public:
-    // For a touching pair that has no contact points this step, given an upper bound of
-    // their distance after the previous step (infinite when unknown): an upper bound after this
-    // one (infinite when it cannot be had without measuring and `mayMeasure` is false), or a
-    // negative value when they are no longer within the contact-breaking distance.
-    using NearTest = std::function<float(const ColliderRecord& a, const ColliderRecord& b, float distanceBefore,
-                                         bool mayMeasure)>;
-
-    // Reads the manifolds after a step; `begins` gets the pairs that began touching in it.
-    void Collect(btDispatcher& dispatcher, const NearTest& stillNear, std::vector<ContactBegin>& begins);
+    // Reads the manifolds after step `step`; `begins` gets the pairs that began touching in it.
+    // A touching pair without contact points in the step asks the world whether it is still
+    // near (WorldImpl::StillNear).
+    void Collect(const Dispatcher& dispatcher, const WorldImpl& world, uint32_t step, std::vector<ContactBegin>& begins);
     // The collider has left the simulation: its pairs end, so a later touch begins again.
     void Forget(uint32_t colliderId);
 
 private:
-    // A pair that begins touching in this step: its deepest point, by manifold and point index.
+    // A pair that begins touching in this step: its deepest point.
     struct Entry {
         uint64_t key;
         float distance;
-        int manifold;
+        const btPersistentManifold* manifold;
         int point;
         friend bool operator<(const Entry& x, const Entry& y) {
             return x.key != y.key ? x.key < y.key : x.distance < y.distance;
@@ -68,16 +69,18 @@ private:
         uint64_t key;
         float distance;     // an upper bound of the pair's distance after the last step
         int stepsWithout;   // steps in a row without contact points
-        const ColliderRecord* a;
+        const ColliderRecord* a;  // null once the touch has ended, until the list is rebuilt
         const ColliderRecord* b;
+        float seen;  // this step's least point distance; +inf while it has no points
     };
-    static ContactBegin BeginOf(btDispatcher& dispatcher, const Entry& e);
+    static ContactBegin BeginOf(const Entry& e);
+    void Read(const btPersistentManifold& manifold);
     size_t FindTouch(uint64_t key) const;  // its index in m_touching, or the size
     // Buffers reused from step to step.
     std::vector<Touch> m_touching, m_nextTouching;  // sorted by key
     std::vector<uint64_t> m_keys;                   // m_touching's keys, dense for the search
-    std::vector<float> m_seen;                      // by m_touching's index
     std::vector<Entry> m_fresh;                     // pairs that begin this step
+    btAlignedObjectArray<btPersistentManifold*> m_manifolds;  // of one pair
 };
 
 }  // namespace gb::physics_detail

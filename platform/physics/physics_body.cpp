@@ -51,6 +51,7 @@ void PhysicsBody::AddForce(Vec3 force, ForceMode mode) {
         case ForceMode::VelocityChange: m_pending.velocityChange += force; break;
     }
     m_pending.any = true;
+    if (m_world) m_world->ForcesQueued(*this);
 }
 
 void PhysicsBody::AddTorque(Vec3 torque, ForceMode mode) {
@@ -61,6 +62,7 @@ void PhysicsBody::AddTorque(Vec3 torque, ForceMode mode) {
         case ForceMode::VelocityChange: m_pending.angularVelocityChange += torque; break;
     }
     m_pending.any = true;
+    if (m_world) m_world->ForcesQueued(*this);
 }
 
 Vec3 PhysicsBody::WorldCenterOfMass() const {

@@ -43,10 +43,16 @@ void PhysicsWorld::PhysicsStep(float stepSeconds) { m_impl->Step(stepSeconds); }
 void PhysicsWorld::ObjectRemoved(SceneObject&) { m_impl->MarkStructureDirty(); }
 void PhysicsWorld::HierarchyChanged(SceneObject&) { m_impl->MarkStructureDirty(); }
 void PhysicsWorld::ComponentChanged(Component& component) { m_impl->Register(component); }
+void PhysicsWorld::TransformChanged(SceneObject& object) { m_impl->TransformChanged(object); }
+void PhysicsWorld::ActivationChanged(SceneObject&) { m_impl->MarkStructureDirty(); }
 
 namespace physics_detail {
 
 namespace {
+
+// Bullet's pools, in entries each (see CreateBullet).
+constexpr int kMinPoolEntries = 256;
+constexpr int kMaxPoolEntries = 4096;
 
 const ColliderRecord* RecordOfShape(const btCollisionObjectWrapper* wrap) {
     const int kind = wrap->getCollisionObject()->getUserIndex();
@@ -74,8 +80,25 @@ bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
 }  // namespace
 
 WorldImpl::WorldImpl(Scene& scene) : m_scene(scene) {
+    // Components that were there before the world, and moves it need not hear of: the first
+    // sync reads everything.
+    scene.ForEachObject([this](SceneObject& o) {
+        o.TakeTransformReport();
+        for (const auto& c : o.Components()) Register(*c);
+    });
+}
+
+// Made at the first sync, when the level's colliders are known. Bullet's pools of contact
+// manifolds and collision algorithms are sized to them (room for a few pairs per collider);
+// past that Bullet takes more from the heap. Its default of 4,096 each costs a few
+// milliseconds and some 4 MB to set up, more than a level of a few hundred colliders uses.
+void WorldImpl::CreateBullet() {
     gContactAddedCallback = &CombineMaterials;
-    m_configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    btDefaultCollisionConstructionInfo pools;
+    const int entries = std::clamp(static_cast<int>(2 * m_colliders.size()), kMinPoolEntries, kMaxPoolEntries);
+    pools.m_defaultMaxPersistentManifoldPoolSize = entries;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = entries;
+    m_configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     m_dispatcher = std::make_unique<Dispatcher>(m_configuration.get());
     m_broadphase = std::make_unique<btDbvtBroadphase>();
     m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -86,10 +109,6 @@ WorldImpl::WorldImpl(Scene& scene) : m_scene(scene) {
     // Only awake objects get their bounds refreshed each step; whatever this world moves while
     // asleep (static colliders, teleports) it refreshes itself.
     m_world->setForceUpdateAllAabbs(false);
-    // Components that were there before the world.
-    scene.ForEachObject([this](SceneObject& o) {
-        for (const auto& c : o.Components()) Register(*c);
-    });
 }
 
 WorldImpl::~WorldImpl() {
@@ -113,11 +132,11 @@ struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
     RayCallback(const btVector3& from, const btVector3& to, uint32_t layers)
         : ClosestRayResultCallback(from, to), m_layers(layers) {}
 
-    // One-way: the layers asked for against the object's layers (Bullet's own test is two-way).
+    // Triggers are never hit. Layers are tested per collider hit, as they are at the call (the
+    // broadphase holds no layers: see WorldImpl::GroupOf).
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;  // a trigger
-        return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & m_layers) != 0;
+        return !(object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
         const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
@@ -135,10 +154,6 @@ struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
 struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
     OverlapCallback(const btCollisionObject& probe, uint32_t layers, std::vector<ColliderRecord*>& out)
         : m_probe(probe), m_layers(layers), m_out(out) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & m_layers) != 0;
-    }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
         if (cp.getDistance() > 0) return 0;  // near, not touching

@@ -17,6 +17,10 @@
 // such as a vehicle and the kinematic parts riding on it), which also never collide.
 //
 // Queries see the scene as it is at the call: the same changes are applied first.
+//
+// Cost: the world is told what changed (transforms written, colliders' fields written, components
+// switched, objects re-parented or deactivated) and a step looks at those and at the awake bodies;
+// a scene at rest costs a few flag tests per body on top of Bullet's own step.
 // One thread; the same scene, seed and input give the same positions bit for bit.
 #include <memory>
 #include <optional>
@@ -76,6 +80,8 @@ public:
     void ObjectRemoved(SceneObject& object) override;
     void HierarchyChanged(SceneObject& object) override;
     void ComponentChanged(Component& component) override;
+    void TransformChanged(SceneObject& object) override;
+    void ActivationChanged(SceneObject& object) override;
 
 private:
     std::unique_ptr<physics_detail::WorldImpl> m_impl;

@@ -7,7 +7,7 @@ namespace gb {
 class SphereCollider final : public Collider {
 public:
     // Configured in the level data (with Collider's center, isTrigger, friction, bounciness).
-    float radius = 0.5f;
+    ColliderField<float> radius{this, 0.5f};
 
     ColliderGeometry Geometry() const override;
 };

@@ -44,7 +44,7 @@ struct ColliderRecord {
     Placement placement = Placement::None;
     BodyRecord* body = nullptr;  // the body it belongs to while placed; null when static
     bool trigger = false;        // as placed
-    int layer = 0;
+    bool dirty = false;          // written or moved since the last sync (in WorldImpl::m_dirty)
     float friction = 0.6f, bounciness = 0;
     // The shape as built, and its pose: in the owner body's frame (unscaled) under a body, in
     // the world when static. `scale` is the collider object's lossy scale.
@@ -60,7 +60,9 @@ struct ColliderRecord {
 
     btTransform Local() const;
     bool DefaultMaterial() const { return friction == kDefaultFriction && bounciness == 0; }
-    uint32_t LayerBit() const { return 1u << static_cast<unsigned>(layer & 31); }
+    // Of its object's layer as it is now: layers are read where they are used (queries), so a
+    // layer written in code needs no sync.
+    uint32_t LayerBit() const;
 };
 
 struct BodyConfig {
@@ -83,33 +85,38 @@ struct MotionSnapshot {
     btVector3 centerOfMass, velocity, angularVelocity;
 };
 
+// What a step reads of every body, and of every awake one, comes first, in as few cache lines
+// as it fits: a pile of hundreds of bodies otherwise spends more time on misses than on work.
 struct BodyRecord {
     uint32_t id = 0;
     PhysicsBody* body = nullptr;  // null once the component is gone
+    std::unique_ptr<btRigidBody> rb;
+    bool wasActive = false;       // awake in the previous step
+    bool pending = false;         // forces queued (in WorldImpl::m_forced)
     bool wanted = false;          // active and enabled, as of the last structural pass
     bool inWorld = false;
     bool membershipDirty = true;  // colliders joined or left: rebuild the compound
     bool poseDirty = true;        // a collider moved within the body: re-centre
+    bool ownerMoved = true;       // the owner object or one above it was moved in code
+    bool hasNested = false;       // bodies below it in the hierarchy, which its moves carry along
     BodyConfig applied;
-    std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btRigidBody> rb;
-    btTransform comFromOwner = btTransform::getIdentity();
-    btVector3 inertiaPerMass{1, 1, 1};
-    std::vector<ColliderRecord*> children;  // compound children, by id; compound child i is children[i]
-    std::vector<uint32_t> childIds;         // their ids, as of the last compound rebuild
+    // The body's velocity fields as the world last wrote them; a different value means code has
+    // set the motion.
+    Vec3 syncedVelocity{0, 0, 0}, syncedAngularVelocity{0, 0, 0};
     // The owner object's world pose as the world last wrote or read it; a different pose means
     // code has moved the object.
     Vec3 ownerPosition{0, 0, 0};
     Quat ownerRotation = kIdentityQuat;
-    // The body's velocity fields as the world last wrote them; a different value means code has
-    // set the motion.
-    Vec3 syncedVelocity{0, 0, 0}, syncedAngularVelocity{0, 0, 0};
+    MotionSnapshot before{};  // the motion at the start of the current step
+    std::vector<ColliderRecord*> riders;    // triggers riding on the body, by id
+    btTransform comFromOwner = btTransform::getIdentity();
+    std::vector<ColliderRecord*> children;  // compound children, by id; compound child i is children[i]
+    std::unique_ptr<btCompoundShape> compound;
+    btVector3 inertiaPerMass{1, 1, 1};
     // The outermost body above or at this one (its id): bodies of one assembly, a vehicle and the
     // kinematic parts riding on it, never collide with each other.
     uint32_t assembly = 0;
-    MotionSnapshot before{};  // the motion at the start of the current step
     int depth = 0;            // of the owner in the hierarchy: pulls go parents first
-    bool wasActive = false;   // awake in the previous step
     std::optional<MotionSnapshot> inherit;  // the body its colliders came from, when new
 
     bool Dynamic() const { return !applied.kinematic; }
@@ -132,23 +139,62 @@ struct PendingEvent {
     Vec3 normalOnA{0, 0, 0};  // pointing from b towards a
 };
 
-// The collider a contact or query names: the compound child `index` of a body, or the collider
-// of its own object.
-ColliderRecord* ColliderOf(const btCollisionObject* object, int index);
-// The same collider's id, without reaching its record (0 for none).
-uint32_t ColliderIdOf(const btCollisionObject* object, int index);
+// The shape of the collider a contact or query names: the compound child `index` of a body, or
+// the shape of a collider's own object; null for anything else. Each collider's shape is its own,
+// with the record as user pointer and the collider's id as user index, so a contact names its
+// colliders through memory Bullet has just read.
+inline const btCollisionShape* ShapeOf(const btCollisionObject* object, int index) {
+    const int kind = object->getUserIndex();
+    if (kind == kUserCollider) return object->getCollisionShape();
+    if (kind != kUserBody) return nullptr;
+    const auto* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
+    return index >= 0 && index < compound->getNumChildShapes() ? compound->getChildShape(index) : nullptr;
+}
+inline ColliderRecord* ColliderOf(const btCollisionObject* object, int index) {
+    const btCollisionShape* shape = object ? ShapeOf(object, index) : nullptr;
+    return shape ? static_cast<ColliderRecord*>(shape->getUserPointer()) : nullptr;
+}
+// The same collider's id (0 for none).
+inline uint32_t ColliderIdOf(const btCollisionObject* object, int index) {
+    const btCollisionShape* shape = ShapeOf(object, index);
+    return shape ? static_cast<uint32_t>(shape->getUserIndex()) : 0;
+}
+// The step in which a Bullet object took part, kept in its second user index: its pairs ran
+// through the narrowphase, or, for a body, it was awake after the step.
+inline void MarkTookPart(btCollisionObject& object, uint32_t step) { object.setUserIndex2(static_cast<int>(step)); }
+// Whether the collider's object or body took part in step `step`. What did not can have lost no
+// contact in that step.
+inline bool TookPart(const ColliderRecord& rec, uint32_t step) {
+    const int stamp = static_cast<int>(step);
+    if (rec.placement == Placement::Own && rec.object->getUserIndex2() == stamp) return true;
+    return rec.body && rec.body->rb->getUserIndex2() == stamp;
+}
 
 // The engine's rules on which pairs report contacts or triggers at all: two colliders of one
 // assembly never do; a trigger pair needs a body (of any kind) on one side; a contact needs a
 // body that is not kinematic on one side.
 bool Reports(const ColliderRecord& a, const ColliderRecord& b);
 
-// Bullet's dispatcher, told to leave the parts of one assembly alone.
+// Bullet's dispatcher, told to leave the parts of one assembly alone, and noting which pairs its
+// narrowphase runs (those with an awake side): only their manifolds can change in a step, so
+// contact tracking reads those and leaves the sleeping pairs' touches as they were.
 class Dispatcher final : public btCollisionDispatcher {
 public:
-    using btCollisionDispatcher::btCollisionDispatcher;
+    explicit Dispatcher(btCollisionConfiguration* configuration);
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
     bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
+
+    // The algorithms of the pairs run since BeginStep, in Bullet's pair order.
+    const std::vector<btCollisionAlgorithm*>& Processed() const { return m_processed; }
+    void BeginStep(uint32_t step) {
+        m_processed.clear();
+        m_step = step;
+    }
+
+private:
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+    std::vector<btCollisionAlgorithm*> m_processed;  // reused from step to step
+    uint32_t m_step = 0;
 };
 
 class WorldImpl {
@@ -163,14 +209,25 @@ public:
     void ColliderGone(Collider& collider);
     void BodyGone(PhysicsBody& body);
     void MarkStructureDirty() { m_structureDirty = true; }
+    void ColliderChanged(Collider& collider);
+    void ForcesQueued(PhysicsBody& body);
+    void TransformChanged(SceneObject& object);
 
     void Sync(bool forQuery);
     void Step(float stepSeconds);
     std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers);
     std::vector<Collider*> OverlapSphere(Vec3 center, float radius, LayerMask layers);
 
+    // For the contact tracker: the pair's colliders touched before this step and have no contact
+    // points in it. Given an upper bound of their distance after the previous step (infinite
+    // when unknown): an upper bound after this one (infinite when it cannot be had without
+    // measuring and `mayMeasure` is false), or a negative value when they are no longer within
+    // the contact-breaking distance.
+    float StillNear(const ColliderRecord& ra, const ColliderRecord& rb, float distanceBefore, bool mayMeasure) const;
+
 private:
     // Structure (world_structure.cpp).
+    void CreateBullet();
     void RebuildStructure();
     BodyRecord* NearestBody(const Collider& collider) const;
     void Place(ColliderRecord& rec, BodyRecord* body, Placement placement);
@@ -184,12 +241,16 @@ private:
     void ApplyConfig(BodyRecord& b, const BodyConfig& config);
     int GroupOf(const BodyRecord& b) const;
     void ActivatePartners(const btCollisionObject& object);
+    void ActivateOverlapping(const btCollisionObject& object);
     static void SetMaterial(btCollisionObject& object, bool custom);
     void RefreshMaterial(BodyRecord& b);
 
     // Poses, forces and motion (world_sync.cpp).
-    void PollFlags();
-    void PollBodyColliders(BodyRecord& b);
+    void MarkDirty(ColliderRecord& rec);
+    void MarkSubtreeMoved(const SceneObject& object);
+    void TakeMovedObjects(bool markSubtrees);
+    void SyncCompoundChild(ColliderRecord& rec);
+    void PlaceRiders(BodyRecord& b, bool updateBounds);
     // Reads the collider's pose (relative to `owner`, whose lossy scale is given, or in the world
     // without one) into the record; says what changed.
     int PollPose(ColliderRecord& rec, const SceneObject* owner, Vec3 ownerScale);
@@ -199,12 +260,11 @@ private:
     void PushBody(BodyRecord& b, bool forQuery);
     void PushOwnObject(ColliderRecord& rec, bool forQuery);
     void ApplyPending(BodyRecord& b, float stepSeconds);
-    void Pull();
+    bool Pull();
     void DeliverEvents();
 
     btTransform OwnerWorld(const BodyRecord& b) const;
     btTransform WorldTransformOf(const ColliderRecord& rec) const;
-    float StillNear(const ColliderRecord& ra, const ColliderRecord& rb, float distanceBefore, bool mayMeasure) const;
     float DampingFor(float drag) const;
 
     Scene& m_scene;
@@ -218,7 +278,14 @@ private:
     std::vector<std::unique_ptr<BodyRecord>> m_bodies;         // by id
     std::vector<BodyRecord*> m_pullOrder;                      // in the world, parents first
     uint32_t m_nextId = 1;
+    uint32_t m_step = 0;  // steps taken, for MarkTookPart
     bool m_structureDirty = true;
+    // What changed since the last sync, as the scene and the components reported it: objects
+    // whose transform code wrote (their subtrees moved), and colliders written or moved.
+    std::vector<Ref<SceneObject>> m_moved;
+    std::vector<ColliderRecord*> m_dirty;
+    std::vector<BodyRecord*> m_forced;  // bodies with queued forces
+    bool m_pulling = false;  // writing the step's poses back: those are no news to the world
     float m_stepSeconds = 0.02f;
     ContactTracker m_tracker;
     std::vector<ContactBegin> m_begins;  // reused from step to step

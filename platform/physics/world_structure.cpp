@@ -90,21 +90,8 @@ int DepthOf(const SceneObject& object) {
 
 btTransform ColliderRecord::Local() const { return ToBt(position, rotation); }
 
-uint32_t ColliderIdOf(const btCollisionObject* object, int index) {
-    if (object->getUserIndex() == kUserCollider) return static_cast<const ColliderRecord*>(object->getUserPointer())->id;
-    if (object->getUserIndex() != kUserBody) return 0;
-    const auto& ids = static_cast<const BodyRecord*>(object->getUserPointer())->childIds;
-    return index >= 0 && static_cast<size_t>(index) < ids.size() ? ids[static_cast<size_t>(index)] : 0;
-}
-
-ColliderRecord* ColliderOf(const btCollisionObject* object, int index) {
-    if (!object) return nullptr;
-    if (object->getUserIndex() == kUserCollider) return static_cast<ColliderRecord*>(object->getUserPointer());
-    if (object->getUserIndex() != kUserBody) return nullptr;
-    // Compound child i is the body's children[i] (Recentre builds the compound in that order).
-    const auto* b = static_cast<const BodyRecord*>(object->getUserPointer());
-    if (index < 0 || static_cast<size_t>(index) >= b->children.size()) return nullptr;
-    return b->children[static_cast<size_t>(index)];
+uint32_t ColliderRecord::LayerBit() const {
+    return collider ? 1u << static_cast<unsigned>(collider->Object().layer & 31) : 0;
 }
 
 bool Reports(const ColliderRecord& a, const ColliderRecord& b) {
@@ -113,7 +100,36 @@ bool Reports(const ColliderRecord& a, const ColliderRecord& b) {
     return (a.body && a.body->Dynamic()) || (b.body && b.body->Dynamic());
 }
 
+Dispatcher::Dispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {
+    setNearCallback(&NearCallback);
+}
+
+// Bullet's own near callback (btCollisionDispatcher::defaultNearCallback), noting the pairs it
+// runs and the step in which their objects took part.
+void Dispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& base, const btDispatcherInfo& info) {
+    auto& dispatcher = static_cast<Dispatcher&>(base);
+    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!dispatcher.needsCollision(o0, o1)) return;
+    btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1, -1);
+    if (!pair.m_algorithm) pair.m_algorithm = dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+    if (!pair.m_algorithm) return;
+    btManifoldResult result(&w0, &w1);
+    if (info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE) {
+        pair.m_algorithm->processCollision(&w0, &w1, info, &result);
+    } else {
+        const btScalar toi = pair.m_algorithm->calculateTimeOfImpact(o0, o1, info, &result);
+        if (info.m_timeOfImpact > toi) info.m_timeOfImpact = toi;
+    }
+    dispatcher.m_processed.push_back(pair.m_algorithm);
+    MarkTookPart(*o0, dispatcher.m_step);
+    MarkTookPart(*o1, dispatcher.m_step);
+}
+
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+    // Bullet's first test, first: most pairs of a world at rest end here.
+    if (!a->isActive() && !b->isActive()) return false;
     const uint32_t assembly = AssemblyOf(a);
     if (assembly != 0 && assembly == AssemblyOf(b)) return false;
     return btCollisionDispatcher::needsCollision(a, b);
@@ -148,6 +164,15 @@ void WorldImpl::Register(Component& component) {
         body->m_record = rec.get();
         m_bodies.push_back(std::move(rec));
     }
+}
+
+// A configured field written: the collider is looked at again in the next sync. A trigger that
+// stops being one, or the reverse, moves to another kind of Bullet object.
+void WorldImpl::ColliderChanged(Collider& collider) {
+    ColliderRecord* rec = collider.m_record;
+    if (!rec) return;
+    if (rec->placement != Placement::None && collider.isTrigger != rec->trigger) m_structureDirty = true;
+    MarkDirty(*rec);
 }
 
 void WorldImpl::ColliderGone(Collider& collider) {
@@ -197,12 +222,14 @@ void WorldImpl::RebuildStructure() {
         Unplace(*rec, placement == Placement::None);
         if (placement != Placement::None) Place(*rec, body, placement);
     }
+    std::erase_if(m_dirty, [](const ColliderRecord* rec) { return !rec->collider; });
     std::erase_if(m_colliders, [](const auto& rec) { return !rec->collider; });
 
     for (auto& b : m_bodies) {
         const bool flip = b->body && b->body->isKinematic != b->applied.kinematic;
         if (b->inWorld && (!b->wanted || flip)) RemoveBody(*b);
     }
+    std::erase_if(m_forced, [](const BodyRecord* b) { return !b->body; });
     std::erase_if(m_bodies, [](const auto& b) { return !b->body; });
     for (auto& b : m_bodies)
         if (b->wanted && !b->inWorld) AddBody(*b);
@@ -218,17 +245,22 @@ void WorldImpl::RebuildStructure() {
     // Parents come first, so the nearest body above already knows its assembly.
     for (BodyRecord* b : m_pullOrder) {
         b->assembly = b->id;
+        b->hasNested = false;
+        b->riders.clear();
         const SceneObject* above = b->body->Object().Parent();
         for (; above && b->assembly == b->id; above = above->Parent()) {
             for (const auto& c : above->Components()) {
-                const auto* body = dynamic_cast<const PhysicsBody*>(c.get());
+                auto* body = dynamic_cast<const PhysicsBody*>(c.get());
                 if (body && body->m_record && body->m_record->inWorld) {
                     b->assembly = body->m_record->assembly;
+                    body->m_record->hasNested = true;
                     break;
                 }
             }
         }
     }
+    for (auto& rec : m_colliders)
+        if (rec->placement == Placement::Own && rec->body) rec->body->riders.push_back(rec.get());
 }
 
 void WorldImpl::Place(ColliderRecord& rec, BodyRecord* body, Placement placement) {
@@ -236,7 +268,6 @@ void WorldImpl::Place(ColliderRecord& rec, BodyRecord* body, Placement placement
     rec.placement = placement;
     rec.body = body;
     rec.trigger = c.isTrigger;
-    rec.layer = c.Layer();
     rec.friction = c.friction;
     rec.bounciness = c.bounciness;
     if ((PollPose(rec, body ? &body->body->Object() : nullptr) & kReshaped) || !rec.shape) BuildShape(rec);
@@ -271,6 +302,7 @@ void WorldImpl::BuildShape(ColliderRecord& rec) {
     rec.geometry = rec.collider->Geometry();
     rec.shape = MakeShape(rec.geometry, rec.scale);
     rec.shape->setUserPointer(&rec);
+    rec.shape->setUserIndex(static_cast<int>(rec.id));
     rec.breaking = rec.shape->getContactBreakingThreshold(gContactBreakingThreshold);
     btVector3 center;
     rec.shape->getBoundingSphere(center, rec.radius);
@@ -308,7 +340,7 @@ void WorldImpl::MakeOwnObject(ColliderRecord& rec) {
     // A trigger under a body moves with it every step; a static object sleeps, so that Bullet
     // skips its pairs with other static or sleeping objects.
     o.forceActivationState(rec.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    m_world->addCollisionObject(&o, static_cast<int>(rec.LayerBit()), -1);
+    m_world->addCollisionObject(&o, -1, -1);
 }
 
 btTransform WorldImpl::WorldTransformOf(const ColliderRecord& rec) const {
@@ -324,12 +356,9 @@ btTransform WorldImpl::OwnerWorld(const BodyRecord& b) const {
     return ToBt(owner.Position(), owner.Rotation());
 }
 
-int WorldImpl::GroupOf(const BodyRecord& b) const {
-    uint32_t bits = 0;
-    for (const ColliderRecord* c : b.children) bits |= c->LayerBit();
-    if (bits == 0) bits = 1u << static_cast<unsigned>(b.body->Object().layer & 31);
-    return static_cast<int>(bits);
-}
+// Every object collides with every other (there is no layer matrix), and queries test the
+// layer of the collider they meet as it is then, so the broadphase group is the same for all.
+int WorldImpl::GroupOf(const BodyRecord&) const { return -1; }
 
 void WorldImpl::AddBody(BodyRecord& b) {
     PhysicsBody& body = *b.body;
@@ -386,11 +415,7 @@ void WorldImpl::Recentre(BodyRecord& b) {
     const btVector3 oldCom = b.rb->getCenterOfMassPosition();
     if (b.membershipDirty) {
         while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
-        b.childIds.clear();
-        for (ColliderRecord* c : b.children) {
-            compound.addChildShape(c->Local(), c->shape.get());
-            b.childIds.push_back(c->id);
-        }
+        for (ColliderRecord* c : b.children) compound.addChildShape(c->Local(), c->shape.get());
         RefreshMaterial(b);
     } else {
         for (int i = 0; i < compound.getNumChildShapes(); ++i)
@@ -517,6 +542,21 @@ void WorldImpl::RefreshMaterial(BodyRecord& b) {
     const bool custom = std::any_of(b.children.begin(), b.children.end(),
                                     [](const ColliderRecord* c) { return !c->DefaultMaterial(); });
     SetMaterial(*b.rb, custom);
+}
+
+void WorldImpl::ActivateOverlapping(const btCollisionObject& object) {
+    struct Waker final : btBroadphaseAabbCallback {
+        explicit Waker(const btCollisionObject& self) : m_self(self) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (other != &m_self) other->activate();
+            return true;
+        }
+        const btCollisionObject& m_self;
+    } waker(object);
+    btVector3 lo, hi;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+    m_broadphase->aabbTest(lo, hi, waker);
 }
 
 void WorldImpl::ActivatePartners(const btCollisionObject& object) {

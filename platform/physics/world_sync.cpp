@@ -1,5 +1,12 @@
-// The per-step side of the world: polling the scene for what code changed since the last step,
-// pushing poses and motion into Bullet, applying queued forces, and pulling the results back.
+// The per-step side of the world: taking in what changed since the last step, pushing poses and
+// motion into Bullet, applying queued forces, and pulling the results back.
+//
+// What changed is reported, never searched for: the scene reports the objects whose transform
+// code wrote (SceneSystem::TransformChanged), structural changes and activation; a collider's
+// configured fields report their writes (ColliderField). A sync looks at the colliders below the
+// moved objects and the written ones only. Bodies are few next to their colliders and their
+// fields are plain values, so their configuration and motion are compared once a step; a body
+// at rest costs those comparisons and a few flag tests.
 #include <algorithm>
 
 #include "platform/physics/bullet_convert.hpp"
@@ -8,25 +15,44 @@
 
 namespace gb::physics_detail {
 
-// Flags that change which colliders and bodies take part. The scene reports re-parenting and
-// components added or switched; activation of objects it does not report, so it is read here.
-void WorldImpl::PollFlags() {
-    for (const auto& rec : m_colliders) {
-        const Collider* c = rec->collider;
-        if (!c || c->IsActiveAndEnabled() != (rec->placement != Placement::None) ||
-            (rec->placement != Placement::None && c->isTrigger != rec->trigger)) {
-            m_structureDirty = true;
-            return;
+void WorldImpl::MarkDirty(ColliderRecord& rec) {
+    if (rec.dirty) return;
+    rec.dirty = true;
+    m_dirty.push_back(&rec);
+}
+
+void WorldImpl::ForcesQueued(PhysicsBody& body) {
+    BodyRecord& b = *body.m_record;
+    if (b.pending) return;
+    b.pending = true;
+    m_forced.push_back(&b);
+}
+
+void WorldImpl::TransformChanged(SceneObject& object) {
+    if (!m_pulling) m_moved.emplace_back(object);
+}
+
+// The object and everything below it moved: their colliders are read again, their bodies'
+// owners have a new pose.
+void WorldImpl::MarkSubtreeMoved(const SceneObject& object) {
+    for (const auto& c : object.Components()) {
+        if (auto* collider = dynamic_cast<Collider*>(c.get())) {
+            if (collider->m_record) MarkDirty(*collider->m_record);
+        } else if (auto* body = dynamic_cast<PhysicsBody*>(c.get())) {
+            if (body->m_record) body->m_record->ownerMoved = true;
         }
     }
-    for (const auto& b : m_bodies) {
-        const PhysicsBody* body = b->body;
-        if (!body || body->IsActiveAndEnabled() != b->inWorld ||
-            (b->inWorld && body->isKinematic != b->applied.kinematic)) {
-            m_structureDirty = true;
-            return;
-        }
+    for (const SceneObject* child : object.Children()) MarkSubtreeMoved(*child);
+}
+
+void WorldImpl::TakeMovedObjects(bool markSubtrees) {
+    for (const Ref<SceneObject>& ref : m_moved) {
+        SceneObject* object = ref.Get();
+        if (!object) continue;
+        object->TakeTransformReport();
+        if (markSubtrees) MarkSubtreeMoved(*object);
     }
+    m_moved.clear();
 }
 
 // The pose of a collider's shape (centre included): in the owner body's frame, unscaled, when it
@@ -60,43 +86,64 @@ int WorldImpl::PollPose(ColliderRecord& rec, const SceneObject* owner, Vec3 owne
     rec.position = position;
     rec.rotation = rotation;
     rec.scale = scale;
-    // Layer and material are read here too; they need no rebuild.
+    // The material is read here too; it needs no rebuild.
     if (c.friction != rec.friction || c.bounciness != rec.bounciness) {
         rec.friction = c.friction;
         rec.bounciness = c.bounciness;
         if (rec.object) SetMaterial(*rec.object, !rec.trigger && !rec.DefaultMaterial());
         else if (rec.body && rec.body->rb) RefreshMaterial(*rec.body);
     }
-    const int layer = object.layer;
-    if (layer != rec.layer) {
-        rec.layer = layer;
-        if (rec.object) rec.object->getBroadphaseHandle()->m_collisionFilterGroup = static_cast<int>(rec.LayerBit());
-        else if (rec.body && rec.body->inWorld)
-            rec.body->rb->getBroadphaseHandle()->m_collisionFilterGroup = GroupOf(*rec.body);
-    }
     return change;
 }
 
-void WorldImpl::PollBodyColliders(BodyRecord& b) {
-    const SceneObject* owner = &b.body->Object();
-    const Vec3 ownerScale = owner->LossyScale();
-    for (ColliderRecord* rec : b.children) {
-        const int change = PollPose(*rec, owner, ownerScale);
-        if (change & kReshaped) Reshape(*rec);
-        else if (change & kMoved) b.poseDirty = true;
+void WorldImpl::SyncCompoundChild(ColliderRecord& rec) {
+    const int change = PollPose(rec, &rec.body->body->Object());
+    if (change & kReshaped) Reshape(rec);
+    else if (change & kMoved) rec.body->poseDirty = true;
+}
+
+// A trigger rides on its body: it goes where the body's object is.
+void WorldImpl::PlaceRiders(BodyRecord& b, bool updateBounds) {
+    for (ColliderRecord* rec : b.riders) {
+        btCollisionObject& o = *rec->object;
+        o.setWorldTransform(ToBt(b.ownerPosition, b.ownerRotation) * rec->Local());
+        if (updateBounds) m_world->updateSingleAabb(&o);
     }
 }
 
+namespace {
+
+// Whether the body's fields are as the world last applied or wrote them (the test for every body
+// in every step, so it reads only the fields themselves).
+bool FieldsAsSynced(const PhysicsBody& body, const BodyRecord& b) {
+    const BodyConfig& c = b.applied;
+    return body.mass == c.mass && body.isKinematic == c.kinematic && body.useGravity == c.gravity &&
+           body.drag == c.drag && body.angularDrag == c.angularDrag && body.freezePosition == c.freezePosition &&
+           body.freezeRotation == c.freezeRotation && body.velocity == b.syncedVelocity &&
+           body.angularVelocity == b.syncedAngularVelocity;
+}
+
+}  // namespace
+
 void WorldImpl::PushBody(BodyRecord& b, bool forQuery) {
     PhysicsBody& body = *b.body;
+    if (!b.ownerMoved && FieldsAsSynced(body, b)) return;
     const BodyConfig config = ReadConfig(body);
-    if (config != b.applied) ApplyConfig(b, config);
+    if (config != b.applied) {
+        // Switching between kinematic and dynamic takes the body out of the world and back.
+        if (config.kinematic != b.applied.kinematic) {
+            m_structureDirty = true;
+            return;
+        }
+        ApplyConfig(b, config);
+    }
     btRigidBody& rb = *b.rb;
     const SceneObject& owner = body.Object();
-    const Vec3 position = owner.Position();
-    const Quat rotation = owner.Rotation();
-    const bool moved = position != b.ownerPosition || rotation != b.ownerRotation;
+    const bool moved = b.ownerMoved && (owner.Position() != b.ownerPosition || owner.Rotation() != b.ownerRotation);
+    b.ownerMoved = false;
     if (moved) {
+        const Vec3 position = owner.Position();
+        const Quat rotation = owner.Rotation();
         b.ownerPosition = position;
         b.ownerRotation = rotation;
         const btTransform target = ToBt(position, rotation) * b.comFromOwner;
@@ -108,6 +155,7 @@ void WorldImpl::PushBody(BodyRecord& b, bool forQuery) {
             rb.activate();
         }
         if (forQuery || !rb.isActive()) m_world->updateSingleAabb(&rb);
+        PlaceRiders(b, forQuery);
     }
     if (!b.Dynamic()) return;
     if (body.velocity != b.syncedVelocity) {
@@ -130,28 +178,45 @@ void WorldImpl::PushOwnObject(ColliderRecord& rec, bool forQuery) {
     }
     btCollisionObject& o = *rec.object;
     if (rec.body) {
-        // A trigger rides on its body: placed at the body's pose before every step.
+        // A trigger moved on its body.
         o.setWorldTransform(ToBt(rec.body->ownerPosition, rec.body->ownerRotation) * rec.Local());
         if (forQuery) m_world->updateSingleAabb(&o);
     } else if (change & kMoved) {
-        // A static collider moved by code: what slept on it wakes to find it gone.
+        // A static collider moved by code: what slept on it wakes to find it gone, and what
+        // sleeps where it now is wakes to be pushed out (a pair of sleepers is never tested).
         ActivatePartners(o);
         o.setWorldTransform(rec.Local());
         o.setInterpolationWorldTransform(rec.Local());
         m_world->updateSingleAabb(&o);
+        ActivateOverlapping(o);
     }
 }
 
 void WorldImpl::Sync(bool forQuery) {
-    PollFlags();
-    if (m_structureDirty) RebuildStructure();
-    for (BodyRecord* b : m_pullOrder) {
-        PollBodyColliders(*b);
-        if (b->membershipDirty || b->poseDirty) Recentre(*b);
+    if (!m_world) CreateBullet();
+    const bool rebuilt = m_structureDirty;
+    if (rebuilt) {
+        RebuildStructure();
+        // After a structural pass every record is read afresh, once.
+        for (auto& rec : m_colliders)
+            if (rec->placement != Placement::None) MarkDirty(*rec);
+        for (auto& b : m_bodies) b->ownerMoved = true;
     }
+    TakeMovedObjects(!rebuilt);
+    // In id order, as a structural pass goes: Bullet's object order follows.
+    std::sort(m_dirty.begin(), m_dirty.end(), [](const ColliderRecord* x, const ColliderRecord* y) { return x->id < y->id; });
+    for (ColliderRecord* rec : m_dirty)
+        if (rec->placement == Placement::Compound) SyncCompoundChild(*rec);
+    for (BodyRecord* b : m_pullOrder)
+        if (b->membershipDirty || b->poseDirty) Recentre(*b);
     for (BodyRecord* b : m_pullOrder) PushBody(*b, forQuery);
-    for (const auto& rec : m_colliders)
+    for (ColliderRecord* rec : m_dirty) {
         if (rec->placement == Placement::Own) PushOwnObject(*rec, forQuery);
+        rec->dirty = false;
+    }
+    m_dirty.clear();
+    // A body switched between kinematic and dynamic: one more structural pass.
+    if (m_structureDirty) Sync(forQuery);
 }
 
 // Queued forces, in the ways PhysicsBody documents. Linear forces go through Bullet (over the
@@ -159,6 +224,7 @@ void WorldImpl::Sync(bool forQuery) {
 // by the frozen axes, because Bullet applies a continuous torque through the world inertia
 // before the angular factor and so would leak it into frozen axes.
 void WorldImpl::ApplyPending(BodyRecord& b, float stepSeconds) {
+    b.pending = false;
     PhysicsBody::Pending& p = b.body->m_pending;
     if (!p.any) return;
     if (b.inWorld && b.Dynamic()) {
@@ -174,23 +240,39 @@ void WorldImpl::ApplyPending(BodyRecord& b, float stepSeconds) {
     p = {};
 }
 
-void WorldImpl::Pull() {
+// Writes the poses and motion of the bodies awake in the step back into the scene; says
+// whether any was (a kinematic one always is).
+bool WorldImpl::Pull() {
+    bool anyAwake = false;
+    m_pulling = true;
     for (BodyRecord* b : m_pullOrder) {
         btRigidBody& rb = *b->rb;
         PhysicsBody& body = *b->body;
+        const bool active = rb.isActive();
+        if (active) {
+            anyAwake = true;
+            MarkTookPart(rb, m_step);
+        }
         if (b->Dynamic()) {
-            const bool active = rb.isActive();
             if (!active && !b->wasActive) continue;  // asleep: nothing moved
             b->wasActive = active;
             const btTransform ownerWorld = rb.getWorldTransform() * b->comFromOwner.inverse();
             SceneObject& owner = body.Object();
             owner.SetPositionAndRotation(ToGlm(ownerWorld.getOrigin()), ToGlm(ownerWorld.getRotation()));
+            owner.TakeTransformReport();  // the world's own write
             b->ownerPosition = owner.Position();
             b->ownerRotation = owner.Rotation();
+            PlaceRiders(*b, true);
+            // Bodies below it moved with its object: the next sync pushes them.
+            if (b->hasNested) m_moved.emplace_back(owner);
+            // Fell asleep: the motion it will meet a contact with until it wakes.
+            if (!active) b->before = {rb.getCenterOfMassPosition(), rb.getLinearVelocity(), rb.getAngularVelocity()};
         }
         body.velocity = b->syncedVelocity = ToGlm(rb.getLinearVelocity());
         body.angularVelocity = b->syncedAngularVelocity = ToGlm(rb.getAngularVelocity());
     }
+    m_pulling = false;
+    return anyAwake;
 }
 
 void WorldImpl::Step(float stepSeconds) {
@@ -201,17 +283,20 @@ void WorldImpl::Step(float stepSeconds) {
             if (b->rb) b->rb->setDamping(DampingFor(b->applied.drag), DampingFor(b->applied.angularDrag));
     }
     Sync(false);
-    for (auto& b : m_bodies) ApplyPending(*b, stepSeconds);
-    for (BodyRecord* b : m_pullOrder)
-        b->before = {b->rb->getCenterOfMassPosition(), b->rb->getLinearVelocity(), b->rb->getAngularVelocity()};
+    for (BodyRecord* b : m_forced) ApplyPending(*b, stepSeconds);
+    m_forced.clear();
+    // A sleeping body keeps the motion it fell asleep with (Pull).
+    for (BodyRecord* b : m_pullOrder) {
+        const btRigidBody& rb = *b->rb;
+        if (b->Dynamic() && rb.isActive())
+            b->before = {rb.getCenterOfMassPosition(), rb.getLinearVelocity(), rb.getAngularVelocity()};
+    }
+    m_dispatcher->BeginStep(++m_step);
     m_world->stepSimulation(stepSeconds, 0);
-    Pull();
-    m_tracker.Collect(
-        *m_dispatcher,
-        [this](const ColliderRecord& a, const ColliderRecord& b, float before, bool mayMeasure) {
-            return StillNear(a, b, before, mayMeasure);
-        },
-        m_begins);
+    const bool anyAwake = Pull();
+    // With every body asleep and no pair run, no contact can have begun or ended.
+    if (anyAwake || !m_dispatcher->Processed().empty()) m_tracker.Collect(*m_dispatcher, *this, m_step, m_begins);
+    else m_begins.clear();
     if (!m_begins.empty()) DeliverEvents();
 }
 

@@ -53,6 +53,12 @@ public:
     // An object got a new parent, or a component was added or switched on or off.
     virtual void HierarchyChanged(SceneObject&) {}
     virtual void ComponentChanged(Component&) {}
+    // The object's local transform was written (which moves its descendants too). Reported on
+    // the first write after the object's report was last taken (SceneObject::TakeTransformReport),
+    // so that a system hears of each moved object once however often code moves it.
+    virtual void TransformChanged(SceneObject&) {}
+    // The object became active or inactive in the hierarchy, and with it its descendants.
+    virtual void ActivationChanged(SceneObject&) {}
 };
 
 class Scene {

@@ -23,7 +23,19 @@ void SceneObject::SetActive(bool active) {
     m_activeSelf = active;
     const bool was = m_activeInHierarchy;
     UpdateActiveInHierarchy(m_parent ? m_parent->m_activeInHierarchy : true);
-    if (was != m_activeInHierarchy) m_scene->ActivationChanged(*this, m_activeInHierarchy);
+    if (was != m_activeInHierarchy) {
+        ReportActivation();
+        m_scene->ActivationChanged(*this, m_activeInHierarchy);
+    }
+}
+
+void SceneObject::ReportTransform() {
+    m_transformReported = true;
+    for (auto& s : m_scene->m_systems) s->TransformChanged(*this);
+}
+
+void SceneObject::ReportActivation() {
+    for (auto& s : m_scene->m_systems) s->ActivationChanged(*this);
 }
 
 void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
@@ -53,10 +65,12 @@ Vec3 SceneObject::LossyScale() const { return m_parent ? m_parent->LossyScale() 
 
 void SceneObject::SetPosition(Vec3 world) {
     m_localPosition = m_parent ? m_parent->InverseTransformPoint(world) : world;
+    TransformWritten();
 }
 
 void SceneObject::SetRotation(Quat world) {
     m_localRotation = glm::normalize(m_parent ? glm::inverse(m_parent->Rotation()) * world : world);
+    TransformWritten();
 }
 
 void SceneObject::SetPositionAndRotation(Vec3 world, Quat rotation) {
@@ -107,10 +121,14 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
         m_localScale = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
                         safeDiv(worldScale.z, parentScale.z)};
     }
+    TransformWritten();
     const bool was = m_activeInHierarchy;
     UpdateActiveInHierarchy(parent ? parent->m_activeInHierarchy : true);
     m_scene->HierarchyChanged(*this);
-    if (was != m_activeInHierarchy) m_scene->ActivationChanged(*this, m_activeInHierarchy);
+    if (was != m_activeInHierarchy) {
+        ReportActivation();
+        m_scene->ActivationChanged(*this, m_activeInHierarchy);
+    }
 }
 
 int SceneObject::SiblingIndex() const {

@@ -51,11 +51,23 @@ public:
     Vec3 LocalPosition() const { return m_localPosition; }
     Quat LocalRotation() const { return m_localRotation; }
     Vec3 LocalScale() const { return m_localScale; }
-    void SetLocalPosition(Vec3 p) { m_localPosition = p; }
-    void SetLocalRotation(Quat q) { m_localRotation = glm::normalize(q); }
-    void SetLocalScale(Vec3 s) { m_localScale = s; }
+    void SetLocalPosition(Vec3 p) {
+        m_localPosition = p;
+        TransformWritten();
+    }
+    void SetLocalRotation(Quat q) {
+        m_localRotation = glm::normalize(q);
+        TransformWritten();
+    }
+    void SetLocalScale(Vec3 s) {
+        m_localScale = s;
+        TransformWritten();
+    }
     Vec3 LocalEulerAngles() const { return EulerFromQuat(m_localRotation); }
-    void SetLocalEulerAngles(Vec3 degrees) { m_localRotation = QuatFromEuler(degrees); }
+    void SetLocalEulerAngles(Vec3 degrees) {
+        m_localRotation = QuatFromEuler(degrees);
+        TransformWritten();
+    }
 
     Vec3 Position() const;
     Quat Rotation() const;
@@ -75,6 +87,9 @@ public:
     Vec3 Right() const { return TransformDirection({1, 0, 0}); }
     // World from local, with the scale of every ancestor.
     Mat4 LocalToWorldMatrix() const;
+    // Every transform write is reported to the scene's systems (SceneSystem::TransformChanged),
+    // once until a system takes the report; the physics world takes them when it syncs.
+    void TakeTransformReport() { m_transformReported = false; }
 
     // Hierarchy. A new parent keeps the world pose unless told otherwise; the object becomes
     // the parent's last child. Null makes it a root.
@@ -113,6 +128,11 @@ private:
     friend class Scene;
     explicit SceneObject(Scene& scene) : m_scene(&scene) {}
     void UpdateActiveInHierarchy(bool parentActive);
+    void TransformWritten() {
+        if (!m_transformReported) ReportTransform();
+    }
+    void ReportTransform();
+    void ReportActivation();
     // Calls fn on each component of type T, depth first; fn returns false to stop the walk.
     template <class T, class Fn>
     bool VisitDepthFirst(bool includeInactive, Fn&& fn) const;
@@ -125,6 +145,7 @@ private:
     bool m_activeInHierarchy = true;
     bool m_destroyed = false;  // marked for the end-of-frame sweep
     bool m_dead = false;       // being removed by the sweep
+    bool m_transformReported = false;
     Vec3 m_localPosition{0, 0, 0};
     Quat m_localRotation = kIdentityQuat;
     Vec3 m_localScale{1, 1, 1};

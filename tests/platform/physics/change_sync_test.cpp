@@ -1,0 +1,201 @@
+// The world hears of changes instead of polling for them: each case changes one thing while the
+// bodies sleep (when the world looks at nothing unless told) and checks that the change took
+// effect. A change the world was not told of would leave the sleeper where it was.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/platform/physics/physics_test_support.hpp"
+
+namespace gb::test::physics {
+namespace {
+
+// A crate asleep on the ground, a plain object holding a lamp post (a static collider) beside it,
+// and a loose static block that a case may hand to the crate.
+struct Resting {
+    PhysicsScene s;
+    SceneObject* ground = nullptr;
+    SceneObject* crate = nullptr;
+    SceneObject* holder = nullptr;
+    SceneObject* block = nullptr;
+    PhysicsBody* body = nullptr;
+    ContactProbe* probe = nullptr;
+
+    Resting() {
+        ground = &s.Ground();
+        crate = &s.DynamicBox("Crate", {0, 0.55f, 0});
+        body = crate->GetComponent<PhysicsBody>();
+        probe = &crate->AddComponent<ContactProbe>();
+        holder = &s.Object("Holder", {6, 0, 0});
+        SceneObject& post = s.Object("Post", {6, 1, 0}, holder);
+        s.Box(post, {0.2f, 2, 0.2f});
+        block = &s.Object("Block", {-6, 0.5f, 0});
+        s.Box(*block);
+        for (int i = 0; i < 600 && !body->IsSleeping(); ++i) s.Step();
+    }
+    BoxCollider& CrateBox() const { return *crate->GetComponent<BoxCollider>(); }
+};
+
+struct ChangeCase {
+    const char* name;
+    std::function<void(Resting&)> change;     // made while the crate sleeps
+    std::function<void(Resting&)> expect;     // after the steps that follow
+};
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class ChangeWhileAsleep : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ChangeWhileAsleep, TakesEffect) {
+    Resting r;
+    ASSERT_TRUE(r.body->IsSleeping()) << "the crate never fell asleep";
+    GetParam().change(r);
+    r.s.Step(60);
+    GetParam().expect(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangeWhileAsleep,
+    ::testing::Values(
+        ChangeCase{"TransformWritten",
+                   [](Resting& r) { r.crate->SetPosition({3, 2, 0}); },
+                   [](Resting& r) { ExpectNear(r.crate->Position(), {3, 0.5f, 0}, 0.05f, "landed where it was put"); }},
+        ChangeCase{"ParentOfABodyMoved",
+                   [](Resting& r) {
+                       // Re-parenting is structural; the move afterwards is a plain transform write.
+                       r.crate->SetParent(r.holder);
+                       r.s.Step(150);
+                       ASSERT_TRUE(r.body->IsSleeping());
+                       r.holder->SetPosition(r.holder->Position() + Vec3(0, 0, 4));
+                   },
+                   [](Resting& r) { EXPECT_NEAR(r.crate->Position().z, 4, 0.05f); }},
+        ChangeCase{"StaticColliderMovedAway",
+                   [](Resting& r) { r.ground->SetPosition(r.ground->Position() - Vec3(0, 3, 0)); },
+                   [](Resting& r) { EXPECT_LT(r.crate->Position().y, -0.5f) << "fell after the ground"; }},
+        ChangeCase{"StaticColliderMovedWithItsParent",
+                   [](Resting& r) { r.holder->SetPosition({0, 0, 0}); },  // the post into the crate
+                   [](Resting& r) { EXPECT_GT(glm::length(r.crate->Position() - Vec3(0, 0.5f, 0)), 0.1f) << "pushed aside"; }},
+        ChangeCase{"ColliderResized",
+                   [](Resting& r) { r.CrateBox().size = {2, 2, 2}; },
+                   [](Resting& r) { EXPECT_NEAR(r.crate->Position().y, 1.0f, 0.05f) << "rests on its new half height"; }},
+        ChangeCase{"ColliderCentreMoved",
+                   [](Resting& r) { r.CrateBox().center = {0, 0.5f, 0}; },
+                   [](Resting& r) { EXPECT_NEAR(r.crate->Position().y, 0.0f, 0.05f) << "the box rests, its object lower"; }},
+        ChangeCase{"ColliderDisabled",
+                   [](Resting& r) { r.ground->GetComponent<BoxCollider>()->SetEnabled(false); },
+                   [](Resting& r) { EXPECT_LT(r.crate->Position().y, -0.5f); }},
+        ChangeCase{"ObjectDeactivated",
+                   [](Resting& r) { r.ground->SetActive(false); },
+                   [](Resting& r) { EXPECT_LT(r.crate->Position().y, -0.5f); }},
+        ChangeCase{"ColliderMadeATrigger",
+                   [](Resting& r) { r.ground->GetComponent<BoxCollider>()->isTrigger = true; },
+                   [](Resting& r) { EXPECT_LT(r.crate->Position().y, -0.5f) << "a trigger holds nothing up"; }},
+        ChangeCase{"ReParentedIntoTheBody",
+                   [](Resting& r) { r.block->SetParent(r.crate); },
+                   [](Resting& r) {
+                       EXPECT_EQ(r.block->GetComponent<BoxCollider>()->AttachedBody(), r.body);
+                       // The compound's centre of mass lies between the crate and the block.
+                       EXPECT_LT(r.body->WorldCenterOfMass().x, -1.0f);
+                   }},
+        ChangeCase{"VelocityWritten",
+                   [](Resting& r) { r.body->velocity = {2, 0, 0}; },
+                   [](Resting& r) { EXPECT_GT(r.crate->Position().x, 0.2f) << "slid until friction stopped it"; }},
+        ChangeCase{"MadeKinematicAndMoved",
+                   [](Resting& r) {
+                       r.body->isKinematic = true;
+                       r.crate->SetPosition({0, 3, 0});
+                   },
+                   [](Resting& r) { ExpectNear(r.crate->Position(), {0, 3, 0}, 1e-4f, "held where it was put"); }}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ChangeWhileAsleep, ALayerWrittenInCodeIsSeenByTheNextQuery) {
+    Resting r;
+    const Vec3 above = r.crate->Position() + Vec3(0, 3, 0);
+    ASSERT_TRUE(r.s.world->Raycast(above, {0, -1, 0}, 10).has_value());
+    EXPECT_EQ(r.s.world->Raycast(above, {0, -1, 0}, 10)->collider, &r.CrateBox());
+    r.crate->layer = 2;  // not in the default raycast layers
+    const auto hit = r.s.world->Raycast(above, {0, -1, 0}, 10);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, r.ground->GetComponent<BoxCollider>()) << "the ray passes the crate";
+}
+
+TEST(ChangeWhileAsleep, AQueryRightAfterATransformWriteSeesTheNewPose) {
+    Resting r;
+    r.crate->SetPosition({0, 0.5f, 5});
+    const auto hit = r.s.world->Raycast({0, 3, 5}, {0, -1, 0}, 10);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, &r.CrateBox());
+}
+
+TEST(ChangeWhileAsleep, AnObjectMovedBeforeTheWorldExistedIsStillHeardOf) {
+    Log log;
+    log.SetCapture(true);
+    GameTime time;
+    Services services;
+    services.log = &log;
+    services.time = &time;
+    Scene scene("late world", services);
+    SceneObject& ground = scene.CreateObject("Ground");
+    ground.AddComponent<BoxCollider>().size = {40, 1, 40};
+    ground.SetPosition({0, -0.5f, 0});  // reported, with no world to hear it
+    scene.AddSystem(std::make_unique<PhysicsWorld>(scene));
+    PhysicsWorld& world = *PhysicsWorld::Of(scene);
+    world.SyncTransforms();
+    ground.SetPosition({0, -10.5f, 0});
+    const auto hit = world.Raycast({0, 5, 0}, {0, -1, 0}, 20);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_NEAR(hit->point.y, -10, 1e-3f) << "the ground was hit where it was moved to";
+}
+
+// Contact tracking skips sleeping pairs; their touches carry over, and what wakes reports anew.
+struct ContactCase {
+    const char* name;
+    std::function<void(Resting&)> act;
+    int crateBegins;   // begins the crate has heard of, its first landing included
+    int groundBegins;  // the same for the ground
+};
+void PrintTo(const ContactCase& c, std::ostream* os) { *os << c.name; }
+
+class SleepingContact : public ::testing::TestWithParam<ContactCase> {};
+
+TEST_P(SleepingContact, BeginsOnlyWhatIsNew) {
+    Resting r;
+    ASSERT_TRUE(r.body->IsSleeping());
+    auto& groundProbe = r.ground->AddComponent<ContactProbe>();
+    GetParam().act(r);
+    EXPECT_EQ(static_cast<int>(r.probe->collisions.size()), GetParam().crateBegins);
+    // The ground's probe came after the crate landed.
+    EXPECT_EQ(static_cast<int>(groundProbe.collisions.size()), GetParam().groundBegins);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SleepingContact,
+    ::testing::Values(
+        ContactCase{"LongSleepDoesNotReBegin", [](Resting& r) { r.s.Step(500); }, 1, 0},
+        ContactCase{"WakingInPlaceDoesNotReBegin",
+                    [](Resting& r) {
+                        r.body->WakeUp();
+                        r.s.Step(200);
+                    },
+                    1, 0},
+        ContactCase{"WokenByALandingBoxReportsIt",
+                    [](Resting& r) {
+                        r.s.DynamicBox("Falling", {0, 2.5f, 0});
+                        r.s.Step(100);
+                    },
+                    2, 0},
+        ContactCase{"LiftedWhileAsleepBeginsOnLandingAgain",
+                    [](Resting& r) {
+                        r.crate->SetPosition({0, 3, 0});
+                        r.s.Step(100);
+                    },
+                    2, 1},
+        ContactCase{"PushedWhileAsleepSlidesWithoutReBeginning",
+                    [](Resting& r) {
+                        r.body->AddForce({300, 0, 0});
+                        r.s.Step(100);
+                    },
+                    1, 0}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace gb::test::physics
