@@ -22,7 +22,7 @@ void CheckEndPoints(const LevelBarTracking& bar, LevelCheck& check) {
     check.ForEachInScene<EndPointRequest>([&](const EndPointRequest&, const ObjectProto& marker) {
         const float end = check.WorldPosition(marker).z;
         if (std::fabs(end - start) > 1e-4f * std::max(1.0f, std::fabs(start))) return;
-        check.Warning("playerToTrack", "the end point \"" + marker.name + "\" stands at z " + std::to_string(end) +
+        check.Warning("playerToTrack", "the end point \"" + marker.name + "\" stands at z " + codec::FloatJson(end).dump() +
                                            ", where the tracked object \"" + tracked->name +
                                            "\" starts: the bar has no distance to fill");
     });

@@ -112,7 +112,8 @@ void LevelLoader::ReportParseProblem(std::string_view text, const JsonProblem& p
         const size_t start = problem.byte - std::min(problem.byte, problem.token.size());
         std::string path = "$";
         for (const auto& segment : problem.path) path += segment;
-        ErrorAt(path, "at " + LineColumn(text, start) + ": the number " + codec::Describe(Json(problem.token)) +
+        const std::string number = problem.token.size() > 40 ? problem.token.substr(0, 40) + "..." : problem.token;
+        ErrorAt(path, "at " + LineColumn(text, start) + ": the number " + number +
                           " is out of range (numbers in level data lie within about ±1.8e308)");
         return;
     }

@@ -34,9 +34,15 @@ const char* KindOf(mode_t mode) {
     return "is not a regular file";
 }
 
-// Opens without blocking (a FIFO's open waits for a writer otherwise) and checks what was opened,
-// so that a file swapped between a check and the open is caught as well.
+// Opens without blocking (a FIFO's open waits for a writer otherwise) and checks what was opened
+// as well, so that a file swapped between the look and the open is caught too.
 FileRead OpenRegular(const std::filesystem::path& file, int& fd, std::string& problem) {
+    // Looked at before it is opened: opening some devices does something by itself.
+    struct stat before {};
+    if (::stat(file.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+        problem = KindOf(before.st_mode);
+        return FileRead::NotRegular;
+    }
     fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
