@@ -17,9 +17,12 @@ std::string JoinPath(const std::string& path, std::string_view field) {
     return path + "." + std::string(field);
 }
 
-std::string ClassName(std::type_index type) {
+// "a CanvasManager", "an InventoryItemManagement".
+std::string WithArticle(std::type_index type) {
     const ClassInfo* cls = ClassRegistry::Instance().Find(type);
-    return cls ? cls->name : type.name();
+    const std::string name = cls ? cls->name : type.name();
+    const bool vowel = !name.empty() && std::string_view("AEIOU").find(name[0]) != std::string_view::npos;
+    return (vowel ? "an " : "a ") + name;
 }
 
 // The check of one instance: a prototype component or a record.
@@ -84,7 +87,7 @@ void CheckComponents(std::span<const CheckedTree> trees, LoadContext& ctx, std::
                         return need.isOne(*other.instance);
                     });
                     if (!present)
-                        ctx.ErrorAt(path, pc.cls->name + " needs a " + ClassName(need.type) +
+                        ctx.ErrorAt(path, pc.cls->name + " needs " + WithArticle(need.type) +
                                               " on the same object; add one to this object's components");
                 }
                 if (!pc.cls->validate) continue;

@@ -80,7 +80,7 @@ const CheckCase kCases[] = {
      LevelText(Grid(R"("AmountOfTilesOnXAxis": 2, "AmountOfTilesOnYAxis": 2)", false) +
                    R"(, {"name": "Stacks", "components": [{"type": "InventoryItemManagement"}]})",
                kTile),
-     {"level.json: $.objects[0].components[0]: CreateTiledGrid needs a InventoryItemManagement on the same object; "
+     {"level.json: $.objects[0].components[0]: CreateTiledGrid needs an InventoryItemManagement on the same object; "
       "add one to this object's components",
       "level.json: $.objects[1].components[0]: InventoryItemManagement needs a CreateTiledGrid on the same object; "
       "add one to this object's components"},
