@@ -99,6 +99,7 @@ int RunSimCommand(const std::vector<std::string>& args, std::ostream& out, std::
     engineOptions.seed = options.seed;
     engineOptions.screenWidth = options.screenWidth;
     engineOptions.screenHeight = options.screenHeight;
+    const std::vector<std::string> levelWarnings = std::move(level.warnings);
     Engine engine(std::shared_ptr<const LevelData>(std::move(level.level)), std::move(store), engineOptions);
     engine.GetLog().SetSink([&](const LogLine& line) {
         if (!options.quiet || line.level == LogLevel::Error) PrintLine(out, line);
@@ -109,6 +110,7 @@ int RunSimCommand(const std::vector<std::string>& args, std::ostream& out, std::
         out << engine.Frame() << " EVENT " << event.dump() << '\n';
     });
     engine.GetAnalytics().OpenFile(dataDir / "analytics.jsonl", engine.GetLog());
+    for (const auto& warning : levelWarnings) engine.GetLog().Warning(warning);
 
     InputScriptPlayer input(std::move(events));
     std::optional<AutoplayBot> bot;

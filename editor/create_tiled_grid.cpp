@@ -6,6 +6,7 @@
 #include "editor/item_slot.hpp"
 #include "editor/sprite_data.hpp"
 #include "platform/scene/class_registry.hpp"
+#include "platform/scene/level_check.hpp"
 #include "platform/scene/object_template.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/services/log.hpp"
@@ -13,7 +14,28 @@
 
 namespace gb {
 
+namespace {
+// Sizes that make objects are bounded; a core tile off the grid is almost surely a slip.
+void CheckGrid(const CreateTiledGrid& grid, LevelCheck& check) {
+    const int nx = grid.AmountOfTilesOnXAxis, ny = grid.AmountOfTilesOnYAxis;
+    const bool columns = check.AtMost("AmountOfTilesOnXAxis", nx, CreateTiledGrid::kMaxTilesPerAxis, "columns");
+    const bool rows = check.AtMost("AmountOfTilesOnYAxis", ny, CreateTiledGrid::kMaxTilesPerAxis, "rows");
+    if (columns && rows && nx > 0 && ny > 0 && int64_t{nx} * ny > static_cast<int64_t>(Scene::kMaxLiveObjects))
+        check.Error("", "a grid of " + std::to_string(nx) + " x " + std::to_string(ny) + " tiles is more than the " +
+                            std::to_string(Scene::kMaxLiveObjects) + " objects a scene holds");
+    if (nx <= 0 || ny <= 0) return;
+    const int px = grid.PlayerPositionX, py = grid.PlayerPositionY;
+    if (px < 0 || px >= nx || py < 0 || py >= ny)
+        check.Warning(px < 0 || px >= nx ? "PlayerPositionX" : "PlayerPositionY",
+                      "the core tile (" + std::to_string(px) + ", " + std::to_string(py) + ") lies outside the " +
+                          std::to_string(nx) + " x " + std::to_string(ny) +
+                          " grid: no tile holds the core part, and the fight button then needs two placed parts");
+}
+}  // namespace
+
 GB_REGISTER_COMPONENT(CreateTiledGrid) {
+    cls.Requires<InventoryItemManagement>();
+    cls.Validate(&CheckGrid);
     cls.Field("c_BaseTilePrefab", &CreateTiledGrid::c_BaseTilePrefab);
     cls.Field("c_BaseTileWidth", &CreateTiledGrid::c_BaseTileWidth);
     cls.Field("c_BaseTileHeight", &CreateTiledGrid::c_BaseTileHeight);

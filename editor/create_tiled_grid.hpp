@@ -18,6 +18,9 @@ public:
     // The edge of the grid that sits on the grid object's position.
     enum class HorizontalAlignment { Left = 0, Middle = 1, Right = 2 };
 
+    // Columns or rows at most: level data with more is refused at load.
+    static constexpr int kMaxTilesPerAxis = 1000;
+
     // Configured in the level data.
     TemplateRef c_BaseTilePrefab;
     float c_BaseTileWidth = 0;   // W: cell width and spacing

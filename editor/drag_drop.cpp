@@ -12,6 +12,7 @@
 namespace gb {
 
 GB_REGISTER_COMPONENT(DragDrop) {
+    cls.Requires<FadeGroup>();
     cls.Field("c_AlphaOnDrag", &DragDrop::c_AlphaOnDrag);
     cls.Field("m_droppedOnSlot", &DragDrop::m_droppedOnSlot, FieldRole::Runtime);
     cls.Field("rectTransform", &DragDrop::rectTransform, FieldRole::Runtime);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "editor/create_tiled_grid.hpp"
 #include "editor/drag_drop.hpp"
 #include "editor/element_follower.hpp"
 #include "editor/sprite_data.hpp"
@@ -19,6 +20,7 @@ namespace gb {
 Ref<InventoryItemManagement> InventoryItemManagement::Instance;
 
 GB_REGISTER_COMPONENT(InventoryItemManagement) {
+    cls.Requires<CreateTiledGrid>();
     cls.Field("Items", &InventoryItemManagement::Items);
     cls.Field("m_StartingObjects", &InventoryItemManagement::m_StartingObjects);
     cls.Field("m_StartingObjectPositions", &InventoryItemManagement::m_StartingObjectPositions);

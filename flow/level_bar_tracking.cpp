@@ -1,16 +1,37 @@
 #include "flow/level_bar_tracking.hpp"
 
 #include <algorithm>
+#include <cmath>
 
+#include "flow/end_point_request.hpp"
 #include "flow/level_manager.hpp"
 #include "platform/scene/class_registry.hpp"
+#include "platform/scene/level_check.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/services/log.hpp"
 #include "platform/ui/ui_image.hpp"
 
 namespace gb {
 
+namespace {
+// An end point where the tracked object starts leaves the bar no distance to fill.
+void CheckEndPoints(const LevelBarTracking& bar, LevelCheck& check) {
+    const ObjectProto* tracked = check.InScene() ? check.SceneObjectOf(bar.playerToTrack) : nullptr;
+    if (!tracked) return;
+    const float start = check.WorldPosition(*tracked).z;
+    check.ForEachInScene<EndPointRequest>([&](const EndPointRequest&, const ObjectProto& marker) {
+        const float end = check.WorldPosition(marker).z;
+        if (std::fabs(end - start) > 1e-4f * std::max(1.0f, std::fabs(start))) return;
+        check.Warning("playerToTrack", "the end point \"" + marker.name + "\" stands at z " + codec::FloatJson(end).dump() +
+                                           ", where the tracked object \"" + tracked->name +
+                                           "\" starts: the bar has no distance to fill");
+    });
+}
+}  // namespace
+
 GB_REGISTER_COMPONENT(LevelBarTracking) {
+    cls.Requires<LevelManager>();
+    cls.Validate(&CheckEndPoints);
     cls.Field("FillBar", &LevelBarTracking::FillBar);
     cls.Field("playerToTrack", &LevelBarTracking::playerToTrack);
     cls.Field("m_StartPos", &LevelBarTracking::m_StartPos, FieldRole::Runtime);

@@ -20,6 +20,7 @@ namespace gb {
 Ref<LevelManager> LevelManager::Instance;
 
 GB_REGISTER_COMPONENT(LevelManager) {
+    cls.Requires<CanvasManager>();
     cls.Field("theCanvasManager", &LevelManager::theCanvasManager, FieldRole::Runtime);
     cls.Field("m_levelNumber", &LevelManager::m_levelNumber, FieldRole::Runtime);
     cls.Field("m_waitingForClickRestart", &LevelManager::m_waitingForClickRestart, FieldRole::Runtime);

@@ -35,6 +35,8 @@ public:
 struct LevelLoadResult {
     std::unique_ptr<LevelData> level;  // null when there are errors
     std::vector<std::string> errors;   // "<file>: <JSON path>: <what is wrong>"
+    // Data the game runs but that is almost surely a mistake: "<file>: <JSON path>: warning: <what>".
+    std::vector<std::string> warnings;
 };
 
 // Reads, parses and checks a level file. Never throws; every problem is an error entry.

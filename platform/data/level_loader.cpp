@@ -2,12 +2,15 @@
 // path and what is wrong. Two passes: the first makes every object, record and template shell
 // (so references may point forward), the second reads the component and record fields.
 #include <algorithm>
-#include <fstream>
 #include <set>
 #include <sstream>
 
-#include "platform/scene/class_registry.hpp"
+#include "platform/data/json_reader.hpp"
+#include "platform/data/level_checks.hpp"
 #include "platform/data/level_data.hpp"
+#include "platform/data/regular_file.hpp"
+#include "platform/scene/class_registry.hpp"
+#include "platform/scene/scene.hpp"
 
 namespace gb {
 
@@ -58,12 +61,14 @@ public:
 
 private:
     bool CheckDepth(std::string_view text);
+    void ReportParseProblem(std::string_view text, const JsonProblem& problem);
     void ReadSprites(const Json& sprites);
     void MakeRecords(const std::string& section, const Json& list, const ClassInfo& cls);
     void ReadRecordFields();
     void MakeTree(const Json& description, TreeSource& source, int parent, bool multipleRoots);
     void MakeObject(const Json& description, TreeSource& source, int parent);
     void ReadComponentFields(TreeSource& source);
+    void RunChecks(std::vector<std::string>& warnings);
     bool FindId(std::string_view id, const TreeSource*& where, uint32_t& object);
     void WithPath(const std::vector<std::string>& segments, const std::function<void()>& fn);
 
@@ -101,6 +106,22 @@ std::string LineColumn(std::string_view text, size_t offset) {
     return std::to_string(line) + ":" + std::to_string(column);
 }
 
+void LevelLoader::ReportParseProblem(std::string_view text, const JsonProblem& problem) {
+    if (problem.kind == JsonProblem::Kind::NumberOutOfRange) {
+        // The offset is just past the number; its line and column are where it begins.
+        const size_t start = problem.byte - std::min(problem.byte, problem.token.size());
+        std::string path = "$";
+        for (const auto& segment : problem.path) path += segment;
+        const std::string number = problem.token.size() > 40 ? problem.token.substr(0, 40) + "..." : problem.token;
+        ErrorAt(path, "at " + LineColumn(text, start) + ": the number " + number +
+                          " is out of range (numbers in level data lie within about ±1.8e308)");
+        return;
+    }
+    std::string what = problem.what;
+    if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
+    Error("invalid JSON at " + LineColumn(text, problem.byte > 0 ? problem.byte - 1 : 0) + ": " + what);
+}
+
 bool LevelLoader::CheckDepth(std::string_view text) {
     int depth = 0;
     bool inString = false, escaped = false;
@@ -133,12 +154,9 @@ LevelLoadResult LevelLoader::Load(std::string_view text) {
         result.errors = Errors();
         return result;
     }
-    try {
-        root = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
-        Error("invalid JSON at " + LineColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": " + what);
+    JsonProblem problem;
+    if (!ParseJson(text, root, problem)) {
+        ReportParseProblem(text, problem);
         result.errors = Errors();
         return result;
     }
@@ -208,6 +226,7 @@ LevelLoadResult LevelLoader::Load(std::string_view text) {
     // Pass two: fields, now that every id, template, sprite and record exists.
     ReadRecordFields();
     for (auto& tree : m_trees) ReadComponentFields(*tree);
+    RunChecks(result.warnings);
 
     result.errors = Errors();
     if (result.errors.empty()) result.level = std::move(m_level);
@@ -226,9 +245,9 @@ void LevelLoader::ReadSprites(const Json& sprites) {
             continue;
         }
         const std::filesystem::path path = m_baseDir / file.get<std::string>();
-        std::ifstream in(path, std::ios::binary);
-        if (!in || std::filesystem::is_directory(path)) {
-            Error("cannot read the sprite file " + path.string());
+        std::string problem;
+        if (!IsReadableRegularFile(path, problem)) {
+            Error("cannot read the sprite file " + path.string() + ": it " + problem);
             continue;
         }
         m_level->sprites.emplace(name, std::make_unique<SpriteAsset>(SpriteAsset{name, path}));
@@ -278,8 +297,8 @@ void LevelLoader::MakeObject(const Json& description, TreeSource& source, int pa
         Error("expected an object description, got " + codec::Describe(description));
         return;
     }
-    if (source.tree->objects.size() >= proto_ref::kMaxObjects) {
-        Error("too many objects in one tree");
+    if (source.tree->objects.size() >= Scene::kMaxLiveObjects) {
+        Error("more than " + std::to_string(Scene::kMaxLiveObjects) + " objects in one tree, more than a scene holds");
         return;
     }
     const auto index = static_cast<uint32_t>(source.tree->objects.size());
@@ -399,6 +418,23 @@ void LevelLoader::ReadComponentFields(TreeSource& source) {
     m_current = nullptr;
 }
 
+void LevelLoader::RunChecks(std::vector<std::string>& warnings) {
+    std::vector<CheckedTree> trees;
+    for (const auto& source : m_trees) {
+        CheckedTree& tree = trees.emplace_back();
+        tree.tree = source->tree;
+        tree.path = source.get() == m_trees[0].get() ? "$" : "$.templates." + source->tree->name;
+        for (const auto& segments : source->objectPaths) {
+            std::string path = "$";
+            for (const auto& segment : segments) path += "." + segment;
+            tree.objectPaths.push_back(std::move(path));
+        }
+    }
+    std::vector<CheckedRecord> records;
+    for (const auto& src : m_recordSources) records.push_back({src.record, src.cls, "$." + src.section + "." + src.id});
+    RunLevelChecks(trees, records, *this, warnings);
+}
+
 bool LevelLoader::FindId(std::string_view id, const TreeSource*& where, uint32_t& object) {
     // Inside a template its own ids come first, then the scene's.
     const TreeSource* order[] = {m_current, m_trees.empty() ? nullptr : m_trees[0].get()};
@@ -467,27 +503,15 @@ LevelLoadResult LoadLevelText(std::string_view text, const std::string& label, c
 
 LevelLoadResult LoadLevelFile(const std::filesystem::path& file) {
     LevelLoadResult result;
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) {
-        result.errors.push_back(file.string() + ": is a directory, not a level file");
-        return result;
+    std::string text, problem;
+    switch (ReadRegularFile(file, kMaxFileBytes, text, problem)) {
+        case FileRead::Ok: return LoadLevelText(text, file.string(), file.parent_path());
+        case FileRead::NotRegular: result.errors.push_back(file.string() + ": " + problem + "; a level is a JSON file"); break;
+        case FileRead::TooLarge: result.errors.push_back(file.string() + ": " + problem + "; not a level file"); break;
+        case FileRead::Missing:
+        case FileRead::Failed: result.errors.push_back(file.string() + ": cannot read the level file: it " + problem); break;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        result.errors.push_back(file.string() + ": cannot read the level file");
-        return result;
-    }
-    std::string text;
-    char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        text.append(buf, static_cast<size_t>(in.gcount()));
-        if (text.size() > kMaxFileBytes) {
-            result.errors.push_back(file.string() + ": larger than " + std::to_string(kMaxFileBytes >> 20) +
-                                    " MiB; not a level file");
-            return result;
-        }
-    }
-    return LoadLevelText(text, file.string(), file.parent_path());
+    return result;
 }
 
 }  // namespace gb

@@ -22,7 +22,8 @@ Json DumpObject(const SceneObject& o) {
     if (o.rect.present) {
         j["rect"] = {{"size", FieldCodec<Vec2>::Dump(o.rect.size)}, {"pivot", FieldCodec<Vec2>::Dump(o.rect.pivot)}};
     }
-    if (o.Parent()) j["parent"] = o.Parent()->Uid();
+    // Paths repeat among siblings of one name; the parent's uid rebuilds the tree exactly.
+    j["parent"] = o.Parent() ? Json(o.Parent()->Uid()) : Json(nullptr);
     Json components = Json::array();
     for (const auto& c : o.Components()) {
         Json cj = Json::object();

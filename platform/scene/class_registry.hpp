@@ -6,6 +6,8 @@
 //       cls.Field("c_Speed", &Spinner::c_Speed);                      // configured
 //       cls.Field("m_Angle", &Spinner::m_Angle, FieldRole::Runtime);  // dumped only
 //       cls.Operation("Reverse", &Spinner::Reverse);
+//       cls.Requires<PhysicsBody>();                                  // needed on the same object
+//       cls.Validate([](const Spinner& s, LevelCheck& check) { ... }); // level-data checks
 //   }
 #include <functional>
 #include <memory>
@@ -25,10 +27,16 @@ namespace gb {
 
 class LoadContext;
 class RemapContext;
+class LevelCheck;
 
 // How a field type is read from level data, dumped, and remapped in instances (field_codec.hpp).
 template <class T, class Enable = void>
 struct FieldCodec;
+// Field types that name templates or records: their codec has VisitLevelRefs.
+template <class F>
+concept NamesLevelData = requires(const F& value, LevelRefVisitor& visitor) {
+    FieldCodec<F>::VisitLevelRefs(value, visitor);
+};
 // How a value handed to a named operation becomes its parameter.
 template <class T, class Enable = void>
 struct OperationArgCodec;
@@ -43,6 +51,15 @@ struct FieldInfo {
     std::function<Json(const void* self)> dump;
     std::function<void(void* dst, const void* src)> copy;
     std::function<void(void* self, const RemapContext& ctx)> remap;  // empty when it holds no references
+    // Hands every template and record the field names to the visitor; empty when it names none.
+    std::function<void(const void* self, LevelRefVisitor& visitor)> visitLevelRefs;
+};
+
+// A component that a class needs on its own object: level data that places the class without
+// one is refused.
+struct RequiredComponent {
+    std::type_index type;
+    bool (*isOne)(const Component& candidate);
 };
 
 // A value handed to a named operation by a control binding or a delayed call.
@@ -69,6 +86,11 @@ public:
     std::string recordSection, recordPrefix;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    std::vector<RequiredComponent> required;
+    // Checks of a loaded instance (a prototype component or a record) against the rest of the
+    // level: errors for data the class cannot run, warnings for data that is almost surely a
+    // mistake. The loader calls it once per instance after every field is read.
+    std::function<void(const void* self, LevelCheck& check)> validate;
 
     const FieldInfo* FindField(std::string_view fieldName) const;
     const OperationInfo* FindOperation(std::string_view operationName) const;
@@ -130,7 +152,25 @@ public:
                 FieldCodec<F>::Remap(static_cast<T*>(self)->*member, ctx);
             };
         }
+        if constexpr (NamesLevelData<F>) {
+            f.visitLevelRefs = [member](const void* self, LevelRefVisitor& visitor) {
+                FieldCodec<F>::VisitLevelRefs(static_cast<const T*>(self)->*member, visitor);
+            };
+        }
         m_info.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // The class needs a C on its own object.
+    template <class C>
+    ClassBuilder& Requires() {
+        m_info.required.push_back(
+            {typeid(C), [](const Component& candidate) { return dynamic_cast<const C*>(&candidate) != nullptr; }});
+        return *this;
+    }
+
+    ClassBuilder& Validate(void (*check)(const T& self, LevelCheck& check)) {
+        m_info.validate = [check](const void* self, LevelCheck& ctx) { check(*static_cast<const T*>(self), ctx); };
         return *this;
     }
 

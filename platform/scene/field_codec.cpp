@@ -110,28 +110,43 @@ Json DumpComponentRef(const Component* component) {
 
 Json DumpTemplateRef(const ObjectTemplate* tmpl) { return tmpl ? Json("template:" + tmpl->name) : Json(nullptr); }
 
-bool ReadNamedRef(const Json& value, std::string_view prefix, std::string& name, LoadContext& ctx) {
+namespace {
+// How a reference with this prefix is written, for messages.
+std::string RefForm(std::string_view prefix) {
+    if (prefix == "component") return "\"component:<id>/<Type>\"";
+    if (prefix == "object") return "\"object:<id>\"";
+    return "\"" + std::string(prefix) + ":<name>\"";
+}
+}  // namespace
+
+bool ReadNamedRef(const Json& value, std::string_view prefix, std::string& name, LoadContext& ctx, bool nullAllowed) {
     const std::string want = std::string(prefix) + ":";
+    if (value.is_null() && !nullAllowed) {
+        ctx.Error("expected a reference " + RefForm(prefix) + "; null is not allowed here");
+        return false;
+    }
     if (!value.is_string() || value.get<std::string>().rfind(want, 0) != 0 || value.get<std::string>().size() == want.size()) {
-        ctx.Error("expected a reference \"" + want + "<name>\" or null, got " + Describe(value));
+        ctx.Error("expected a reference " + RefForm(prefix) + (nullAllowed ? " or null" : "") + ", got " +
+                  Describe(value));
         return false;
     }
     name = value.get<std::string>().substr(want.size());
     return true;
 }
 
-bool ReadObjectRef(const Json& value, uint32_t& index, uint32_t& generation, LoadContext& ctx) {
+bool ReadObjectRef(const Json& value, uint32_t& index, uint32_t& generation, LoadContext& ctx, bool nullAllowed) {
     std::string id;
-    if (!ReadNamedRef(value, "object", id, ctx)) return false;
+    if (!ReadNamedRef(value, "object", id, ctx, nullAllowed)) return false;
     return ctx.ResolveObject(id, index, generation);
 }
 
-const Component* ReadComponentRef(const Json& value, uint32_t& index, uint32_t& generation, LoadContext& ctx) {
+const Component* ReadComponentRef(const Json& value, uint32_t& index, uint32_t& generation, LoadContext& ctx,
+                                  bool nullAllowed) {
     std::string rest;
-    if (!ReadNamedRef(value, "component", rest, ctx)) return nullptr;
+    if (!ReadNamedRef(value, "component", rest, ctx, nullAllowed)) return nullptr;
     const auto slash = rest.rfind('/');
     if (slash == std::string::npos || slash == 0 || slash + 1 == rest.size()) {
-        ctx.Error("expected \"component:<id>/<Type>\", got " + Describe(value));
+        ctx.Error("expected " + RefForm("component") + ", got " + Describe(value));
         return nullptr;
     }
     return ctx.ResolveComponent(rest.substr(0, slash), rest.substr(slash + 1), index, generation);
@@ -163,6 +178,11 @@ void LoadRecordFields(const ClassInfo& cls, void* self, const Json& value, LoadC
         else if (f->role != FieldRole::Configured) ctx.Error("\"" + key + "\" is runtime state of " + cls.name + ", not configurable");
         else f->load(self, fieldValue, ctx);
     }
+}
+
+void VisitRecordLevelRefs(const ClassInfo& cls, const void* self, LevelRefVisitor& visitor) {
+    for (const auto& f : cls.fields)
+        if (f.visitLevelRefs) f.visitLevelRefs(self, visitor);
 }
 
 void RemapRecordFields(const ClassInfo& cls, void* self, const RemapContext& ctx) {

@@ -43,11 +43,14 @@ bool ReadFloats(const Json& value, float* out, size_t count, LoadContext& ctx, c
 bool ReadInt(const Json& value, int64_t min, int64_t max, int64_t& out, LoadContext& ctx);
 Json DumpObjectRef(const SceneObject* object);
 Json DumpComponentRef(const Component* component);
-// Parses "object:<id>" / "component:<id>/<Type>" and resolves it through the context.
-bool ReadObjectRef(const Json& value, uint32_t& index, uint32_t& generation, LoadContext& ctx);
-const Component* ReadComponentRef(const Json& value, uint32_t& index, uint32_t& generation, LoadContext& ctx);
+// Parses "object:<id>" / "component:<id>/<Type>" and resolves it through the context. Callers
+// that take null handle it first; `nullAllowed` only says whether messages offer it.
+bool ReadObjectRef(const Json& value, uint32_t& index, uint32_t& generation, LoadContext& ctx, bool nullAllowed = true);
+const Component* ReadComponentRef(const Json& value, uint32_t& index, uint32_t& generation, LoadContext& ctx,
+                                  bool nullAllowed = true);
 // Parses "<prefix>:<name>"; false (with an error) when the text has another form.
-bool ReadNamedRef(const Json& value, std::string_view prefix, std::string& name, LoadContext& ctx);
+bool ReadNamedRef(const Json& value, std::string_view prefix, std::string& name, LoadContext& ctx,
+                  bool nullAllowed = true);
 SceneObject* RemapObject(uint32_t index, uint32_t generation, const RemapContext& ctx);
 Component* RemapComponent(uint32_t index, uint32_t generation, const RemapContext& ctx);
 Json DumpTemplateRef(const ObjectTemplate* tmpl);
@@ -60,6 +63,10 @@ template <class T, class Enable>
 struct FieldCodec {
     static_assert(sizeof(T) == 0, "no FieldCodec for this field type");
 };
+
+namespace codec {
+void VisitRecordLevelRefs(const ClassInfo& cls, const void* self, LevelRefVisitor& visitor);
+}  // namespace codec
 
 template <>
 struct FieldCodec<bool> {
@@ -227,6 +234,11 @@ struct FieldCodec<std::vector<T>> {
         if constexpr (kHasReferences)
             for (auto& e : v) FieldCodec<T>::Remap(e, ctx);
     }
+    static void VisitLevelRefs(const std::vector<T>& v, LevelRefVisitor& visitor)
+        requires NamesLevelData<T>
+    {
+        for (const auto& e : v) FieldCodec<T>::VisitLevelRefs(e, visitor);
+    }
 };
 
 // References to scene objects ("object:<id>") and components ("component:<id>/<Type>").
@@ -271,6 +283,9 @@ struct FieldCodec<TemplateRef> {
     static constexpr bool kHasReferences = false;
     static void Load(const Json& v, TemplateRef& out, LoadContext& ctx);
     static Json Dump(const TemplateRef& r) { return codec::DumpTemplateRef(r.tmpl); }
+    static void VisitLevelRefs(const TemplateRef& r, LevelRefVisitor& visitor) {
+        if (r.tmpl) visitor.Template(*r.tmpl);
+    }
 };
 
 template <>
@@ -300,6 +315,9 @@ struct FieldCodec<RecordRef<R>> {
     static Json Dump(const RecordRef<R>& r) {
         return r ? Json(std::string(R::kPrefix) + ":" + r.record->recordId) : Json(nullptr);
     }
+    static void VisitLevelRefs(const RecordRef<R>& r, LevelRefVisitor& visitor) {
+        if (r.record) visitor.RecordOf(*r.record, ClassOf<R>());
+    }
 };
 
 // Records held by value: a JSON object of their registered fields. Their fields may hold
@@ -314,6 +332,9 @@ struct FieldCodec<R, std::enable_if_t<std::is_base_of_v<Record, R>>> {
         out = std::move(value);
     }
     static Json Dump(const R& r) { return codec::DumpRecordFields(ClassOf<R>(), &r); }
+    static void VisitLevelRefs(const R& r, LevelRefVisitor& visitor) {
+        codec::VisitRecordLevelRefs(ClassOf<R>(), &r, visitor);
+    }
 };
 
 // Operation arguments.

@@ -6,7 +6,9 @@
 
 namespace gb {
 
+class ClassInfo;
 class ObjectTemplate;
+struct Record;
 
 struct SpriteAsset {
     std::string name;
@@ -35,6 +37,15 @@ struct RecordRef {
     const R* operator->() const { return record; }
     const R& operator*() const { return *record; }
     friend bool operator==(const RecordRef&, const RecordRef&) = default;
+};
+
+// Receives the templates and records that a field names (see FieldInfo::visitLevelRefs): the
+// level checks follow these to find templates that instantiate themselves.
+class LevelRefVisitor {
+public:
+    virtual ~LevelRefVisitor() = default;
+    virtual void Template(const ObjectTemplate& tmpl) = 0;
+    virtual void RecordOf(const Record& record, const ClassInfo& cls) = 0;
 };
 
 struct TemplateRef {

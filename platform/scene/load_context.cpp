@@ -14,10 +14,12 @@ std::string LoadContext::Path() const {
     return p;
 }
 
-void LoadContext::Error(std::string_view what) {
+void LoadContext::Error(std::string_view what) { ErrorAt(Path(), what); }
+
+void LoadContext::ErrorAt(std::string_view path, std::string_view what) {
     if (m_errors.size() == kMaxErrors) m_errors.push_back(m_file + ": too many errors, stopped reporting");
     if (m_errors.size() > kMaxErrors) return;
-    m_errors.push_back(m_file + ": " + Path() + ": " + std::string(what));
+    m_errors.push_back(m_file + ": " + std::string(path) + ": " + std::string(what));
 }
 
 bool LoadContext::ResolveObject(std::string_view id, uint32_t&, uint32_t&) {

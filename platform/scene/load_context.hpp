@@ -31,6 +31,9 @@ public:
 
     // Records "<file>: <path>: <what>". Loading goes on to find further errors.
     void Error(std::string_view what);
+    // The same at a path given whole ("$.objects[2].position[0]"), for places found outside the
+    // walk that keeps the current path.
+    void ErrorAt(std::string_view path, std::string_view what);
     const std::vector<std::string>& Errors() const { return m_errors; }
     bool HasErrors() const { return !m_errors.empty(); }
     static constexpr size_t kMaxErrors = 100;

@@ -49,7 +49,18 @@ Scene::~Scene() {
 
 int64_t Scene::Frame() const { return m_services.time->frameCount; }
 
+void Scene::CheckRoomFor(size_t count, std::string_view doing, std::string_view name) const {
+    if (m_objects.size() + count <= kMaxLiveObjects) return;
+    throw SceneLimitExceeded("frame " + std::to_string(Frame()) + ": " + std::string(doing) + " \"" + std::string(name) +
+                             "\" would take the scene \"" + m_name +
+                             "\" past " + std::to_string(kMaxLiveObjects) + " live objects (it holds " +
+                             std::to_string(m_objects.size()) + "); the run stops here");
+}
+
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
+    // Trees from templates and level data are counted whole before they are built, so inside
+    // them this never throws.
+    CheckRoomFor(1, "creating the object", name);
     auto object = std::unique_ptr<SceneObject>(new SceneObject(*this));
     SceneObject& o = *object;
     o.name = std::move(name);
@@ -171,6 +182,7 @@ void Scene::RemapTree(const ObjectTemplate& tmpl, const std::vector<SceneObject*
 }
 
 void Scene::LoadData(const ObjectTemplate& sceneData) {
+    CheckRoomFor(sceneData.objects.size(), "building the level's objects of", sceneData.name);
     BeginBatch();
     std::vector<SceneObject*> made;
     BuildTree(sceneData, nullptr, made);
@@ -185,6 +197,7 @@ void Scene::LoadData(const ObjectTemplate& sceneData) {
 
 SceneObject& Scene::Instantiate(const ObjectTemplate& tmpl, Vec3 position, Quat rotation, SceneObject* parent) {
     assert(!tmpl.objects.empty());
+    CheckRoomFor(tmpl.objects.size(), "instantiating the template", tmpl.name);
     BeginBatch();
     std::vector<SceneObject*> made;
     BuildTree(tmpl, parent, made);
@@ -196,6 +209,7 @@ SceneObject& Scene::Instantiate(const ObjectTemplate& tmpl, Vec3 position, Quat 
 
 SceneObject& Scene::Instantiate(const ObjectTemplate& tmpl, SceneObject* parent) {
     assert(!tmpl.objects.empty());
+    CheckRoomFor(tmpl.objects.size(), "instantiating the template", tmpl.name);
     BeginBatch();
     std::vector<SceneObject*> made;
     BuildTree(tmpl, parent, made);

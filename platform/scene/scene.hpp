@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,19 @@ public:
     virtual void ActivationChanged(SceneObject&) {}
 };
 
+// Thrown when making objects would take the scene past Scene::kMaxLiveObjects: the run stops
+// with the message instead of growing until the machine runs out of memory.
+class SceneLimitExceeded : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class Scene {
 public:
+    // Live objects one scene holds at most: far above any real level, far below what exhausts
+    // memory. Level data with more objects in one tree is refused at load.
+    static constexpr size_t kMaxLiveObjects = 100'000;
+
     Scene(std::string name, const Services& services);
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -157,6 +169,8 @@ private:
     void AwakeSubtree(SceneObject& object);
     void StopSubtreeRoutines(SceneObject& object);
     void AddToHookLists(Component& c);
+    // Throws SceneLimitExceeded when `count` more objects would pass the limit.
+    void CheckRoomFor(size_t count, std::string_view doing, std::string_view name) const;
     void BuildTree(const ObjectTemplate& tmpl, SceneObject* parent, std::vector<SceneObject*>& made);
     void RemapTree(const ObjectTemplate& tmpl, const std::vector<SceneObject*>& made);
     void RunDelayedDestroys();

@@ -1,13 +1,21 @@
 #include "platform/scene/timed_spawner.hpp"
 
 #include "platform/scene/class_registry.hpp"
+#include "platform/scene/level_check.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/services/log.hpp"
 #include "platform/services/random.hpp"
 
 namespace gb {
 
+namespace {
+void CheckSpawner(const TimedSpawner& spawner, LevelCheck& check) {
+    check.AtMost("count", spawner.count, static_cast<int64_t>(Scene::kMaxLiveObjects), "spawns");
+}
+}  // namespace
+
 GB_REGISTER_COMPONENT(TimedSpawner) {
+    cls.Validate(&CheckSpawner);
     cls.Field("template", &TimedSpawner::spawnTemplate);
     cls.Field("interval", &TimedSpawner::interval);
     cls.Field("count", &TimedSpawner::count);

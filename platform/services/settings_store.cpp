@@ -201,9 +201,11 @@ OpenResult FailedOn(sqlite3* db, int rc) {
 }
 
 // The first read of the file: a damaged database shows here, as an error or as problems listed.
-OpenResult QuickCheck(sqlite3* db) {
+// The full check, not the quick one: a key index that misses rows of the table passes the quick
+// check, and then a write adds a second row for its key while reads keep finding the first.
+OpenResult CheckIntegrity(sqlite3* db) {
     sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &raw, nullptr);
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &raw, nullptr);
     const Statement check(raw);
     if (rc != SQLITE_OK) return FailedOn(db, rc);
     rc = sqlite3_step(check.get());
@@ -255,7 +257,7 @@ OpenResult TryOpen(const fs::path& file, std::chrono::milliseconds busyTimeout) 
         pragma != SQLITE_OK) {
         return FailedOn(raw, pragma);
     }
-    for (auto* step : {&QuickCheck, &CheckOrCreateTable}) {
+    for (auto* step : {&CheckIntegrity, &CheckOrCreateTable}) {
         if (OpenResult checked = step(raw); checked.outcome != OpenOutcome::Ready) return checked;
     }
     if (!database->PrepareAll()) return Failed(OpenOutcome::CannotOpen, database->Error());

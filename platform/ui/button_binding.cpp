@@ -99,7 +99,7 @@ void FieldCodec<ButtonBinding>::Load(const Json& v, ButtonBinding& out, LoadCont
     {
         PathScope at(ctx, "target");
         uint32_t index = 0, generation = 0;
-        proto = codec::ReadComponentRef(v["target"], index, generation, ctx);
+        proto = codec::ReadComponentRef(v["target"], index, generation, ctx, false);
         if (!proto) return;
         binding.target = Ref<Component>::FromRaw(index, generation);
     }

@@ -180,13 +180,13 @@ TEST_F(LevelManagerTest, AnOutcomeBeforePlayLeavesTheStartTapWaiting) {
 }
 
 TEST_F(LevelManagerTest, AMissingCanvasManagerIsReportedNotACrash) {
-    auto r = LoadLevelText(R"({"format": 1, "scene": "bare", "objects": [
-        {"name": "Level", "components": [{"type": "LevelManager"}]}]})",
-                           "bare.json", ".");
+    // Level data cannot place it so (the loader refuses it); code that adds one still can.
+    auto r = LoadLevelText(R"({"format": 1, "scene": "bare", "objects": [{"name": "Level"}]})", "bare.json", ".");
     ASSERT_TRUE(r.level) << r.errors.front();
     engine = std::make_unique<Engine>(std::shared_ptr<const LevelData>(std::move(r.level)), nullptr);
     engine->GetLog().SetCapture(true);
     engine->LoadFirstScene();
+    engine->CurrentScene().Find("Level")->AddComponent<LevelManager>();
     Frames();
     Manager().LEVELCOMPLETED();
     Tap(kOffUi);

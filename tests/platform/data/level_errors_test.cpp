@@ -115,7 +115,7 @@ std::vector<ErrorCase> ErrorCases() {
         {"ObjectRefToNothing", LevelText(Probe(R"("c_Target": "object:ghost")")),
          R"(level.json: $.objects[0].components[0].c_Target: no object with the id "ghost")"},
         {"ObjectRefEmptyId", LevelText(Probe(R"("c_Target": "object:")")),
-         R"(level.json: $.objects[0].components[0].c_Target: expected a reference "object:<name>" or null)"},
+         R"(level.json: $.objects[0].components[0].c_Target: expected a reference "object:<id>" or null)"},
         {"ComponentRefToNothing", LevelText(Probe(R"("c_Peer": "component:ghost/DataProbe")")),
          R"(level.json: $.objects[0].components[0].c_Peer: no object with the id "ghost")"},
         {"ComponentRefObjectLacksIt", LevelText(Probe(R"("c_Peer": "component:a/DataProbe")") + ", " + kA),

@@ -219,9 +219,9 @@ const FieldCase kFieldCases[] = {
      "c_Counts: expected an array, got an object"},
     {"ObjectRef", "c_Target", R"("object:other")",
      [](auto& p, auto& s) { EXPECT_EQ(p.c_Target.Get(), Other(s)); }, "5",
-     R"(c_Target: expected a reference "object:<name>" or null, got 5)"},
+     R"(c_Target: expected a reference "object:<id>" or null, got 5)"},
     {"ObjectRefNull", "c_Target", "null", [](auto& p, auto&) { EXPECT_FALSE(p.c_Target); }, R"("other")",
-     R"(c_Target: expected a reference "object:<name>" or null, got "other")"},
+     R"(c_Target: expected a reference "object:<id>" or null, got "other")"},
     {"ObjectRefList", "c_Targets", R"(["object:other", null])",
      [](auto& p, auto& s) {
          ASSERT_EQ(p.c_Targets.size(), 2u);
@@ -229,14 +229,14 @@ const FieldCase kFieldCases[] = {
          EXPECT_FALSE(p.c_Targets[1]);
      },
      R"(["object:other", "component:other/DataProbe"])",
-     R"(c_Targets[1]: expected a reference "object:<name>" or null, got "component:other/DataProbe")"},
+     R"(c_Targets[1]: expected a reference "object:<id>" or null, got "component:other/DataProbe")"},
     {"ComponentRef", "c_Peer", R"("component:other/DataProbe")",
      [](auto& p, auto& s) { EXPECT_EQ(p.c_Peer.Get(), Other(s)->template GetComponent<DataProbe>()); },
      R"("component:other/DataProbeMarker")",
      "c_Peer: the component component:other/DataProbeMarker is not a DataProbe"},
     {"AnyComponentRef", "c_AnyPart", R"("component:other/DataProbeMarker")",
      [](auto& p, auto& s) { EXPECT_EQ(p.c_AnyPart.Get(), Other(s)->template GetComponent<DataProbeMarker>()); },
-     R"("object:other")", R"(c_AnyPart: expected a reference "component:<name>" or null, got "object:other")"},
+     R"("object:other")", R"(c_AnyPart: expected a reference "component:<id>/<Type>" or null, got "object:other")"},
     {"TemplateRef", "c_Spawn", R"("template:spawn")",
      [](auto& p, auto&) {
          ASSERT_TRUE(p.c_Spawn);
@@ -343,10 +343,10 @@ TEST_F(LevelFile, ProblemsWithTheFileItselfAreNamed) {
         std::string error;
     } cases[] = {
         {dir / "missing.json", (dir / "missing.json").string() + ": cannot read the level file"},
-        {dir.Path(), dir.Path().string() + ": is a directory, not a level file"},
+        {dir.Path(), dir.Path().string() + ": is a directory, not a regular file; a level is a JSON file"},
         {dir / "sprite-dir.json", (dir / "sprite-dir.json").string() + ": $.sprites.icon: cannot read the sprite file"},
-        // A device that never ends is read only up to the size limit.
-        {"/dev/zero", "/dev/zero: larger than 64 MiB; not a level file"},
+        // A device is refused before it is read: one that never ends would be read forever.
+        {"/dev/zero", "/dev/zero: is a device, not a regular file; a level is a JSON file"},
     };
     for (const auto& c : cases) {
         const auto result = LoadLevelFile(c.file);

@@ -101,6 +101,18 @@ TEST_F(SceneDumpShape, ListsEveryObjectInHierarchyOrderWithItsPose) {
     EXPECT_EQ(objects[2]["activeInHierarchy"], false) << "an inactive parent's child is listed too";
 }
 
+TEST_F(SceneDumpShape, EveryObjectNamesItsParentByUidAndRootsNull) {
+    const Json& objects = dump["objects"];
+    ASSERT_EQ(objects.size(), 4u);
+    const std::pair<const char*, const char*> parentOf[] = {
+        {"Root", nullptr}, {"Root/Child", "Root"}, {"Root/Child/Grand", "Root/Child"}, {"Other", nullptr}};
+    for (size_t i = 0; i < 4; ++i) {
+        ASSERT_TRUE(objects[i].contains("parent")) << parentOf[i].first;
+        if (!parentOf[i].second) EXPECT_TRUE(objects[i]["parent"].is_null()) << parentOf[i].first;
+        else EXPECT_EQ(std::to_string(objects[i]["parent"].get<uint64_t>()), Uid(parentOf[i].second)) << parentOf[i].first;
+    }
+}
+
 TEST_F(SceneDumpShape, ListsEveryRegisteredFieldWithReferencesByUid) {
     const Json& components = dump["objects"][0]["components"];
     ASSERT_EQ(components.size(), 1u);

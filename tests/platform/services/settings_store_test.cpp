@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 #include "platform/services/log.hpp"
@@ -210,6 +211,34 @@ void MakeCorruptedDatabase(const fs::path& file) {
     WriteBytes(file, bytes);
 }
 
+// A sound file whose key index has lost its entries: the quick check passes it, and a write then
+// adds a second row for its key that reads never find. Empties the index's one leaf page.
+void MakeIndexMissingRows(const fs::path& file) {
+    int root = 0;
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL);"
+                         "INSERT INTO settings VALUES ('CurrentLevel', 'int', 3), ('Coins', 'int', 7)",
+                     nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_settings_1'",
+                     [](void* out, int, char** values, char**) {
+                         *static_cast<int*>(out) = std::atoi(values[0]);
+                         return 0;
+                     },
+                     &root, nullptr);
+        sqlite3_close(db);
+    }
+    ASSERT_GT(root, 1);
+    std::string bytes = ReadBytes(file);
+    const size_t page = static_cast<size_t>(root - 1) * 4096;  // SQLite's default page size
+    ASSERT_GE(bytes.size(), page + 8);
+    // Leaf page header: no free block, no cells, cell content from the page's end, no fragments.
+    const char emptyLeaf[] = {0, 0, 0, 0, 0x10, 0, 0};
+    bytes.replace(page + 1, sizeof emptyLeaf, emptyLeaf, sizeof emptyLeaf);
+    WriteBytes(file, bytes);
+}
+
 class SettingsStoreUnreadable : public SettingsStoreFileTest, public ::testing::WithParamInterface<UnreadableCase> {};
 
 TEST_P(SettingsStoreUnreadable, IsMovedAsideIntactAndAFreshStoreTakesItsPlace) {
@@ -250,6 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                            WriteBytes(f, bytes);
                        }},
         UnreadableCase{"CorruptedPages", MakeCorruptedDatabase},
+        UnreadableCase{"KeyIndexMissingRows", MakeIndexMissingRows},
         UnreadableCase{"SettingsTableOfAnotherShape",
                        [](const fs::path& f) { RawDatabase(f).Exec("CREATE TABLE settings (name TEXT, data BLOB)"); }}),
     gb::testing::CaseName);
