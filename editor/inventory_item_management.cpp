@@ -20,7 +20,6 @@ namespace gb {
 Ref<InventoryItemManagement> InventoryItemManagement::Instance;
 
 GB_REGISTER_COMPONENT(InventoryItemManagement) {
-    cls.Requires<CreateTiledGrid>();
     cls.Field("Items", &InventoryItemManagement::Items);
     cls.Field("m_StartingObjects", &InventoryItemManagement::m_StartingObjects);
     cls.Field("m_StartingObjectPositions", &InventoryItemManagement::m_StartingObjectPositions);

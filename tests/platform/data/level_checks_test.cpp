@@ -76,13 +76,12 @@ const CheckCase kCases[] = {
      {"level.json: $.objects[0].components[0]: LevelBarTracking needs a LevelManager on the same object; "
       "add one to this object's components"},
      {}},
-    {"GridAndInventoryEachWithoutTheOther",
+    // The grid hands its core sprite to the inventory beside it; the inventory runs on its own.
+    {"GridWithoutInventoryButNotTheOtherWayRound",
      LevelText(Grid(R"("AmountOfTilesOnXAxis": 2, "AmountOfTilesOnYAxis": 2)", false) +
                    R"(, {"name": "Stacks", "components": [{"type": "InventoryItemManagement"}]})",
                kTile),
      {"level.json: $.objects[0].components[0]: CreateTiledGrid needs an InventoryItemManagement on the same object; "
-      "add one to this object's components",
-      "level.json: $.objects[1].components[0]: InventoryItemManagement needs a CreateTiledGrid on the same object; "
       "add one to this object's components"},
      {}},
     {"PartSpriteTemplateWithoutFadeGroup",
