@@ -156,7 +156,7 @@ WindowEvents GameWindow::PollEvents(Input& input) {
     return events;
 }
 
-void GameWindow::Present(const GlRenderer& picture) {
+void GameWindow::Compose(const GlRenderer& picture) {
     const Vec2 drawable = DrawableSize();
     const Letterbox box = Letterbox::Fit(drawable, {static_cast<float>(picture.Width()), static_cast<float>(picture.Height())});
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -169,7 +169,8 @@ void GameWindow::Present(const GlRenderer& picture) {
     glBlitFramebuffer(0, 0, picture.Width(), picture.Height(), box.x, bottom, box.x + box.width, bottom + box.height,
                       GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    SDL_GL_SwapWindow(m_window);
 }
+
+void GameWindow::Swap() { SDL_GL_SwapWindow(m_window); }
 
 }  // namespace gb

@@ -41,7 +41,14 @@ public:
     // Reads the window's events since the last call, feeding pointer events to `input`.
     WindowEvents PollEvents(Input& input);
     // Shows the renderer's picture letterboxed in the window and swaps.
-    void Present(const GlRenderer& picture);
+    void Present(const GlRenderer& picture) {
+        Compose(picture);
+        Swap();
+    }
+    // The two halves of Present: the letterboxed picture into the window's back buffer (where a
+    // test can read it), then the swap.
+    void Compose(const GlRenderer& picture);
+    void Swap();
 
     void SetSize(Vec2 size);
     Vec2 DrawableSize() const;

@@ -112,11 +112,20 @@ void MeshPass::Draw(const Scene& scene, const Camera& camera, const Mat4& viewPr
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     for (const Item& item : m_opaque) DrawItem(item, viewProjection);
-    glDepthMask(GL_FALSE);
+    // A blended shape shows its nearest surface once: its depth first, then its colour where that
+    // depth is, so that its far side does not blend in as well.
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    for (const Item& item : m_blended) DrawItem(item, viewProjection);
-    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    for (const Item& item : m_blended) {
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        DrawItem(item, viewProjection);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_FALSE);
+        DrawItem(item, viewProjection);
+        glDepthMask(GL_TRUE);
+    }
+    glDepthFunc(GL_LESS);
     glBindVertexArray(0);
 }
 

@@ -2,7 +2,7 @@
 // MeshPass: the scene's mesh renderers drawn through a camera, lit by one fixed directional
 // light and an ambient term (per vertex). Opaque shapes first with depth writes; shapes whose
 // material alpha is below 1 after them, farthest first, blended, so that a fading section shows
-// what lies behind it.
+// what lies behind it (its own far side does not show through).
 #include <array>
 #include <vector>
 

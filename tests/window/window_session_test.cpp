@@ -1,0 +1,193 @@
+// A play session in a real window under a private X server: pointer events through the
+// letterbox, and the designer's live reload.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/play_session.hpp"
+#include "platform/ui/ui_image.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/window/window_test_support.hpp"
+
+namespace gb::testing {
+namespace {
+
+const std::string kSource = GB_SOURCE_DIR;
+constexpr float kFrame = 1.0f / 60.0f;
+
+void PushButton(Uint32 type, Vec2 window) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = static_cast<int>(window.x);
+    e.button.y = static_cast<int>(window.y);
+    SDL_PushEvent(&e);
+}
+
+// One pixel of what the window shows, `window` in window coordinates from the top-left.
+Pixel WindowPixel(PlaySession& session, Vec2 window) {
+    session.Window().Compose(session.Renderer());
+    uint8_t rgba[4] = {};
+    const int height = static_cast<int>(session.Window().DrawableSize().y);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(static_cast<GLint>(window.x), height - 1 - static_cast<GLint>(window.y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba);
+    return {rgba[0], rgba[1], rgba[2]};
+}
+
+TEST(WindowSession, ClickOnADrawnButtonPressesItInALetterboxedWindow) {
+    GB_REQUIRE_DISPLAY();
+    TempDir dir;
+    PlayOptions options;
+    options.level = kSource + "/tests/scenarios/ui_drag.json";
+    options.dataDir = dir / "data";
+    options.windowWidth = 1000;  // not the screen's shape: bars left and right
+    options.windowHeight = 700;
+    std::ostringstream out, err;
+    PlaySession session(options, out, err);
+    ASSERT_EQ(session.Open(), 0) << err.str();
+    ASSERT_EQ(session.Window().WindowSize(), Vec2(1000, 700));
+    ASSERT_TRUE(session.RunFrame(kFrame));
+
+    // Where the button is drawn, by the letterbox's rule: scale min(1000/1080, 700/1920), the box
+    // centred. The point is inside the white button (200 x 100 at (0, 800) from the centre), off
+    // its label.
+    const float s = 700.0f / 1920.0f, left = (1000 - std::round(1080 * s)) / 2;
+    const Vec2 design{540 + 70, 960 + 800 + 30};
+    const Vec2 onButton{left + design.x * s, (1920 - design.y) * s};
+    const Vec2 onBar{left / 2, onButton.y};
+    EXPECT_TRUE(Near(WindowPixel(session, onButton), {255, 255, 255}, 2)) << WindowPixel(session, onButton);
+    EXPECT_TRUE(Near(WindowPixel(session, onBar), {0, 0, 0}, 0)) << WindowPixel(session, onBar);
+
+    UiImage* meter = session.CurrentEngine().CurrentScene().Find("Hud/Meter")->GetComponent<UiImage>();
+    ASSERT_NE(meter, nullptr);
+    ASSERT_FLOAT_EQ(meter->FillAmount(), 1);
+    // A click on the bar at the button's height is no click at all.
+    PushButton(SDL_MOUSEBUTTONDOWN, onBar);
+    ASSERT_TRUE(session.RunFrame(kFrame));
+    EXPECT_FALSE(session.CurrentEngine().GetInput().PointerHeld());
+    PushButton(SDL_MOUSEBUTTONUP, onBar);
+    ASSERT_TRUE(session.RunFrame(kFrame));
+    EXPECT_FLOAT_EQ(meter->FillAmount(), 1);
+    // On the button, it presses the button: its binding sets the meter to a quarter.
+    PushButton(SDL_MOUSEBUTTONDOWN, onButton);
+    ASSERT_TRUE(session.RunFrame(kFrame));
+    EXPECT_NEAR(session.CurrentEngine().GetInput().PointerPosition().x, design.x, 1 / s);
+    EXPECT_NEAR(session.CurrentEngine().GetInput().PointerPosition().y, design.y, 1 / s);
+    PushButton(SDL_MOUSEBUTTONUP, onButton);
+    ASSERT_TRUE(session.RunFrame(kFrame));
+    EXPECT_FLOAT_EQ(meter->FillAmount(), 0.25f);
+}
+
+TEST(WindowSession, EscapeQuits) {
+    GB_REQUIRE_DISPLAY();
+    TempDir dir;
+    PlayOptions options;
+    options.level = kSource + "/tests/scenarios/ui_drag.json";
+    options.dataDir = dir / "data";
+    std::ostringstream out, err;
+    PlaySession session(options, out, err);
+    ASSERT_EQ(session.Open(), 0) << err.str();
+    ASSERT_TRUE(session.RunFrame(kFrame));
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&e);
+    EXPECT_FALSE(session.RunFrame(kFrame));
+}
+
+// A level with one big white label on black, its text and size given.
+std::string LabelLevel(const std::string& text, const std::string& fontSize) {
+    return R"({ "format": 1, "scene": "label", "objects": [ { "name": "Hud", "components": [ { "type": "Canvas" } ],
+      "children": [
+        { "name": "Backdrop", "rect": { "size": [1080, 1920] }, "components": [ { "type": "UiImage", "color": [0, 0, 0, 1] } ] },
+        { "name": "Title", "position": [0, 0, 0], "rect": { "size": [1000, 200] },
+          "components": [ { "type": "TextLabel", "text": ")" + text + R"(", "color": [1, 1, 1, 1],
+                            "fontSize": )" + fontSize + R"(, "alignment": "MiddleLeft" } ] } ] } ] })";
+}
+
+bool IsWhite(Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+
+class WatchSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GB_REQUIRE_DISPLAY();
+        WriteBytes(dir / "label.json", LabelLevel("AB", "100"));
+        PlayOptions options;
+        options.level = dir / "label.json";
+        options.dataDir = dir / "data";
+        options.watch = true;
+        // A screenshot run's fixed frame time; the test takes the pictures itself.
+        options.screenshot = dir / "unused.png";
+        options.frames = 1;
+        session = std::make_unique<PlaySession>(options, out, err);
+        ASSERT_EQ(session->Open(), 0) << err.str();
+    }
+
+    Picture Frame() {
+        EXPECT_TRUE(session->RunFrame(kFrame));
+        Picture p;
+        p.width = session->Renderer().Width();
+        p.height = session->Renderer().Height();
+        session->Renderer().ReadPixels(p.rgba);
+        return p;
+    }
+    // White pixels in the right half of the title's rect (1000 x 200 at the centre): where
+    // "AB" at 100 pixels does not reach and a longer text does.
+    static int RightHalfText(const Picture& p) { return p.Count(540, 860, 1040, 1060, IsWhite); }
+    static int LeftHalfText(const Picture& p) { return p.Count(40, 860, 540, 1060, IsWhite); }
+
+    TempDir dir;
+    std::ostringstream out, err;
+    std::unique_ptr<PlaySession> session;
+};
+
+TEST_F(WatchSession, ChangedLabelTextShowsInTheNextFrame) {
+    const Picture before = Frame();
+    ASSERT_GT(LeftHalfText(before), 500);
+    ASSERT_EQ(RightHalfText(before), 0);
+    session->CurrentEngine().Store().SetInt("Coins", 30);
+
+    WriteBytes(dir / "label.json", LabelLevel("AB CDEFGHIJ", "100"));
+    session->CheckWatchedFiles();
+    const Picture after = Frame();
+    EXPECT_TRUE(session->LevelErrors().empty());
+    EXPECT_GT(RightHalfText(after), 500);
+    EXPECT_NE(out.str().find("level reloaded"), std::string::npos) << out.str();
+    // The reload keeps the settings store.
+    EXPECT_EQ(session->CurrentEngine().Store().GetInt("Coins"), 30);
+}
+
+TEST_F(WatchSession, BrokenFileShowsItsErrorWhileTheLastGoodLevelRuns) {
+    Frame();
+    WriteBytes(dir / "label.json", LabelLevel("AB CDEFGHIJ", "\"big\""));
+    session->CheckWatchedFiles();
+    const int64_t frameBefore = session->CurrentEngine().Frame();
+    const Picture shown = Frame();
+
+    ASSERT_EQ(session->LevelErrors().size(), 1u);
+    const std::string& error = session->LevelErrors()[0];
+    EXPECT_NE(error.find("label.json"), std::string::npos) << error;
+    EXPECT_NE(error.find("fontSize"), std::string::npos) << error;
+    EXPECT_NE(out.str().find(error), std::string::npos) << "not in the log: " << out.str();
+    // The old level goes on: its frames run and its label still reads "AB".
+    EXPECT_EQ(session->CurrentEngine().Frame(), frameBefore + 1);
+    EXPECT_GT(LeftHalfText(shown), 500);
+    EXPECT_EQ(RightHalfText(shown), 0);
+    // The error is on the screen: light red text in the overlay at the top.
+    const int errorText = shown.Count(0, 1620, 1080, 1920, [](Pixel p) { return p.r > 200 && p.g > 100 && p.g < 170; });
+    EXPECT_GT(errorText, 200);
+
+    // Mended, the level reloads and the overlay goes.
+    WriteBytes(dir / "label.json", LabelLevel("AB CDEFGHIJ", "100"));
+    session->CheckWatchedFiles();
+    const Picture mended = Frame();
+    EXPECT_TRUE(session->LevelErrors().empty());
+    EXPECT_GT(RightHalfText(mended), 500);
+    EXPECT_EQ(mended.Count(0, 1620, 1080, 1920, [](Pixel p) { return p.r > 200 && p.g > 100 && p.g < 170; }), 0);
+}
+
+}  // namespace
+}  // namespace gb::testing
