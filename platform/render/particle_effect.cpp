@@ -52,14 +52,12 @@ float ParticleEffect::Lifetime() const { return kind == ParticleKind::Fire ? kFi
 
 void ParticleEffect::Play() {
     const double now = Now();
-    if (kind == ParticleKind::Fire) {
-        if (m_burning) return;
-        m_burning = true;
-        m_emitStart = now;
-        return;
-    }
+    if (kind == ParticleKind::Fire && m_burning) return;
+    // A new run: its particles count from now, and only its own are in the air.
     m_emitStart = now;
-    m_emitEnd = now + kSparkBurstSeconds;
+    m_clearedBefore = now - 1;
+    if (kind == ParticleKind::Fire) m_burning = true;
+    else m_emitEnd = now + kSparkBurstSeconds;
 }
 
 void ParticleEffect::Stop() {

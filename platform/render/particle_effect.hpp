@@ -6,7 +6,8 @@
 //
 // Fire burns while it plays; sparks fly from one short burst per Play. Stop ends emission and
 // lets the particles in the air finish; Clear removes those in the air and keeps emission as it
-// is. Switching the object off hides the effect; switched on again, a fire that still plays
+// is. A Play that starts a new run (any burst, or a fire that was stopped) shows only that run's
+// particles: the tail of an earlier one goes, as Clear would take it. Switching the object off hides the effect; switched on again, a fire that still plays
 // shows at once.
 #include <algorithm>
 #include <cmath>
@@ -62,7 +63,7 @@ private:
     Particle At(uint32_t index, float age) const;
 
     // Runtime: emission runs from m_emitStart to m_emitEnd, or on while m_burning (a fire that
-    // plays); particles born before m_clearedBefore are gone. Before the first Play nothing was
+    // plays); particles born at or before m_clearedBefore are gone. Before the first Play nothing was
     // emitted.
     double m_emitStart = 0;
     double m_emitEnd = 0;
@@ -81,7 +82,7 @@ void ParticleEffect::ForEachParticle(double time, Fn&& fn) const {
     const auto last = static_cast<uint32_t>(std::floor((lastBirth - m_emitStart) / interval + 1e-9));
     for (uint32_t i = first; i <= last; ++i) {
         const double birth = m_emitStart + i * interval;
-        if (birth < m_clearedBefore) continue;
+        if (birth <= m_clearedBefore) continue;
         fn(At(i, static_cast<float>(time - birth)));
     }
 }
