@@ -141,6 +141,16 @@ TEST_F(Painting, MeshesAreLitInTheirMaterialColour) {
     EXPECT_NEAR(2 * ghost.b - kClear.b, red.r, 4) << ghost;
 }
 
+TEST_F(Painting, FireGlowsWhileItsObjectIsOnAndNotWhenOff) {
+    GB_REQUIRE_DISPLAY();
+    ASSERT_TRUE(s_shot && !s_shot->Empty());
+    // Fires at world y -1.5 (pixel 672), rising: one at x 0 (pixel 540), one switched off at
+    // x -1.5 (pixel 252).
+    const auto glowing = [](Pixel p) { return p.r > kClear.r + 60 && p.r > p.b + 40; };
+    EXPECT_GT(s_shot->Count(540 - 50, 672, 540 + 50, 672 + 150, glowing), 500);
+    EXPECT_EQ(s_shot->Count(252 - 50, 672, 252 + 50, 672 + 150, glowing), 0);
+}
+
 TEST(PlayCommand, WithoutADisplaySaysSoAndPointsToSim) {
     TempDir dir;
     const auto errFile = (dir / "err.txt").string();
