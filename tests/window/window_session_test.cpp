@@ -2,6 +2,7 @@
 // letterbox, and the designer's live reload.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <sstream>
 
@@ -187,6 +188,49 @@ TEST_F(WatchSession, BrokenFileShowsItsErrorWhileTheLastGoodLevelRuns) {
     EXPECT_TRUE(session->LevelErrors().empty());
     EXPECT_GT(RightHalfText(mended), 500);
     EXPECT_EQ(mended.Count(0, 1620, 1080, 1920, [](Pixel p) { return p.r > 200 && p.g > 100 && p.g < 170; }), 0);
+}
+
+}  // namespace
+}  // namespace gb::testing
+
+namespace gb::testing {
+namespace {
+
+void WriteSolidPng(const std::filesystem::path& file, uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 16; ++i) rgba.insert(rgba.end(), {r, g, b, 255});
+    ASSERT_NE(stbi_write_png(file.string().c_str(), 4, 4, 4, rgba.data(), 16), 0);
+}
+
+TEST(WatchPictures, ChangedPictureShowsInTheNextFrame) {
+    GB_REQUIRE_DISPLAY();
+    TempDir dir;
+    WriteSolidPng(dir / "swatch.png", 200, 30, 30);
+    WriteBytes(dir / "picture.json", R"({ "format": 1, "scene": "picture", "sprites": { "swatch": "swatch.png" },
+      "objects": [ { "name": "Hud", "components": [ { "type": "Canvas" } ], "children": [
+        { "name": "Swatch", "rect": { "size": [400, 400] }, "components": [ { "type": "UiImage", "sprite": "sprite:swatch" } ] }
+      ] } ] })");
+    PlayOptions options;
+    options.level = dir / "picture.json";
+    options.dataDir = dir / "data";
+    options.watch = true;
+    options.screenshot = dir / "unused.png";
+    options.frames = 1;
+    std::ostringstream out, err;
+    PlaySession session(options, out, err);
+    ASSERT_EQ(session.Open(), 0) << err.str();
+    auto centre = [&session] {
+        EXPECT_TRUE(session.RunFrame(1.0f / 60.0f));
+        Picture p;
+        p.width = session.Renderer().Width();
+        p.height = session.Renderer().Height();
+        session.Renderer().ReadPixels(p.rgba);
+        return p.AtScreen(540, 960);
+    };
+    EXPECT_TRUE(Near(centre(), {200, 30, 30}, 2)) << centre();
+    WriteSolidPng(dir / "swatch.png", 30, 200, 30);
+    session.CheckWatchedFiles();
+    EXPECT_TRUE(Near(centre(), {30, 200, 30}, 2)) << centre();
 }
 
 }  // namespace
