@@ -27,6 +27,28 @@ void PushButton(Uint32 type, Vec2 window) {
     SDL_PushEvent(&e);
 }
 
+// Options of a watched session that runs the fixed frame time of a screenshot run; the tests
+// read the frames themselves.
+PlayOptions WatchOptions(const TempDir& dir, const std::string& levelName) {
+    PlayOptions options;
+    options.level = dir / levelName;
+    options.dataDir = dir / "data";
+    options.watch = true;
+    options.screenshot = dir / "unused.png";
+    options.frames = 1;
+    return options;
+}
+
+// Runs one frame and reads what it drew.
+Picture DrawFrame(PlaySession& session) {
+    EXPECT_TRUE(session.RunFrame(kFrame));
+    Picture p;
+    p.width = session.Renderer().Width();
+    p.height = session.Renderer().Height();
+    session.Renderer().ReadPixels(p.rgba);
+    return p;
+}
+
 // One pixel of what the window shows, `window` in window coordinates from the top-left.
 Pixel WindowPixel(PlaySession& session, Vec2 window) {
     session.Window().Compose(session.Renderer());
@@ -116,25 +138,11 @@ protected:
     void SetUp() override {
         GB_REQUIRE_DISPLAY();
         WriteBytes(dir / "label.json", LabelLevel("AB", "100"));
-        PlayOptions options;
-        options.level = dir / "label.json";
-        options.dataDir = dir / "data";
-        options.watch = true;
-        // A screenshot run's fixed frame time; the test takes the pictures itself.
-        options.screenshot = dir / "unused.png";
-        options.frames = 1;
-        session = std::make_unique<PlaySession>(options, out, err);
+        session = std::make_unique<PlaySession>(WatchOptions(dir, "label.json"), out, err);
         ASSERT_EQ(session->Open(), 0) << err.str();
     }
 
-    Picture Frame() {
-        EXPECT_TRUE(session->RunFrame(kFrame));
-        Picture p;
-        p.width = session->Renderer().Width();
-        p.height = session->Renderer().Height();
-        session->Renderer().ReadPixels(p.rgba);
-        return p;
-    }
+    Picture Frame() { return DrawFrame(*session); }
     // White pixels in the right half of the title's rect (1000 x 200 at the centre): where
     // "AB" at 100 pixels does not reach and a longer text does.
     static int RightHalfText(const Picture& p) { return p.Count(540, 860, 1040, 1060, IsWhite); }
@@ -190,12 +198,6 @@ TEST_F(WatchSession, BrokenFileShowsItsErrorWhileTheLastGoodLevelRuns) {
     EXPECT_EQ(mended.Count(0, 1620, 1080, 1920, [](Pixel p) { return p.r > 200 && p.g > 100 && p.g < 170; }), 0);
 }
 
-}  // namespace
-}  // namespace gb::testing
-
-namespace gb::testing {
-namespace {
-
 void WriteSolidPng(const std::filesystem::path& file, uint8_t r, uint8_t g, uint8_t b) {
     std::vector<uint8_t> rgba;
     for (int i = 0; i < 16; ++i) rgba.insert(rgba.end(), {r, g, b, 255});
@@ -210,23 +212,10 @@ TEST(WatchPictures, ChangedPictureShowsInTheNextFrame) {
       "objects": [ { "name": "Hud", "components": [ { "type": "Canvas" } ], "children": [
         { "name": "Swatch", "rect": { "size": [400, 400] }, "components": [ { "type": "UiImage", "sprite": "sprite:swatch" } ] }
       ] } ] })");
-    PlayOptions options;
-    options.level = dir / "picture.json";
-    options.dataDir = dir / "data";
-    options.watch = true;
-    options.screenshot = dir / "unused.png";
-    options.frames = 1;
     std::ostringstream out, err;
-    PlaySession session(options, out, err);
+    PlaySession session(WatchOptions(dir, "picture.json"), out, err);
     ASSERT_EQ(session.Open(), 0) << err.str();
-    auto centre = [&session] {
-        EXPECT_TRUE(session.RunFrame(1.0f / 60.0f));
-        Picture p;
-        p.width = session.Renderer().Width();
-        p.height = session.Renderer().Height();
-        session.Renderer().ReadPixels(p.rgba);
-        return p.AtScreen(540, 960);
-    };
+    auto centre = [&session] { return DrawFrame(session).AtScreen(540, 960); };
     EXPECT_TRUE(Near(centre(), {200, 30, 30}, 2)) << centre();
     WriteSolidPng(dir / "swatch.png", 30, 200, 30);
     session.CheckWatchedFiles();
