@@ -12,8 +12,6 @@
 namespace gb {
 
 namespace {
-enum PointerKind { kDown, kMove, kUp };
-
 bool HasEnv(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
@@ -86,26 +84,24 @@ void GameWindow::SetSize(Vec2 size) { SDL_SetWindowSize(m_window, static_cast<in
 
 Letterbox GameWindow::Box() const { return Letterbox::Fit(DrawableSize(), m_design); }
 
-Vec2 GameWindow::ToDesign(Vec2 windowPoint) const {
-    const Vec2 window = WindowSize(), drawable = DrawableSize();
-    const Vec2 ratio = window.x > 0 && window.y > 0 ? drawable / window : Vec2(1, 1);
-    const Letterbox box = Box();
-    const Vec2 pixel = windowPoint * ratio - Vec2(box.x, box.y);
-    return {pixel.x / box.scale, m_design.y - pixel.y / box.scale};
+Vec2 GameWindow::WindowToDrawable() const {
+    const Vec2 window = WindowSize();
+    return window.x > 0 && window.y > 0 ? DrawableSize() / window : Vec2(1, 1);
 }
 
-void GameWindow::PointerAt(Input& input, Vec2 windowPoint, int kind) {
-    const Vec2 window = WindowSize(), drawable = DrawableSize();
-    const Vec2 ratio = window.x > 0 && window.y > 0 ? drawable / window : Vec2(1, 1);
-    const bool onPicture = Box().ToDesign(windowPoint, ratio, m_design).has_value();
-    const Vec2 design = ToDesign(windowPoint);
-    if (kind == kDown) {
-        if (onPicture) input.Press(design);
-        m_mouseHeld = onPicture;
-    } else if (kind == kMove) {
-        input.Move(design);  // off the picture, the input holds it to the screen's edge
-    } else {
-        input.Release(design);
+void GameWindow::PointerAt(Input& input, Vec2 windowPoint, PointerKind kind) {
+    const Letterbox box = Box();
+    const Vec2 design = box.ToDesign(windowPoint, WindowToDrawable(), m_design);
+    switch (kind) {
+        case PointerKind::Down:
+            m_pressed = box.Shows(windowPoint, WindowToDrawable());  // a press on a bar is none
+            if (m_pressed) input.Press(design);
+            break;
+        case PointerKind::Move: input.Move(design); break;  // off the picture, held to the screen's edge
+        case PointerKind::Up:
+            if (m_pressed) input.Release(design);
+            m_pressed = false;
+            break;
     }
 }
 
@@ -122,32 +118,32 @@ WindowEvents GameWindow::PollEvents(Input& input) {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && m_finger < 0)
-                    PointerAt(input, {e.button.x, e.button.y}, kDown);
+                    PointerAt(input, {e.button.x, e.button.y}, PointerKind::Down);
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID && m_finger < 0) PointerAt(input, {e.motion.x, e.motion.y}, kMove);
+                if (e.motion.which != SDL_TOUCH_MOUSEID && m_finger < 0)
+                    PointerAt(input, {e.motion.x, e.motion.y}, PointerKind::Move);
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && m_mouseHeld) {
-                    PointerAt(input, {e.button.x, e.button.y}, kUp);
-                    m_mouseHeld = false;
-                }
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && m_finger < 0)
+                    PointerAt(input, {e.button.x, e.button.y}, PointerKind::Up);
                 break;
+            // The first finger down drives the pointer until it lifts; other fingers are ignored.
+            // Finger positions are 0..1 across the window.
             case SDL_FINGERDOWN:
-                if (m_finger < 0 && !m_mouseHeld) {
+                if (m_finger < 0 && !m_pressed) {
                     m_finger = static_cast<int64_t>(e.tfinger.fingerId);
-                    PointerAt(input, Vec2(e.tfinger.x, e.tfinger.y) * WindowSize(), kDown);
+                    PointerAt(input, Vec2(e.tfinger.x, e.tfinger.y) * WindowSize(), PointerKind::Down);
                 }
                 break;
             case SDL_FINGERMOTION:
                 if (static_cast<int64_t>(e.tfinger.fingerId) == m_finger)
-                    PointerAt(input, Vec2(e.tfinger.x, e.tfinger.y) * WindowSize(), kMove);
+                    PointerAt(input, Vec2(e.tfinger.x, e.tfinger.y) * WindowSize(), PointerKind::Move);
                 break;
             case SDL_FINGERUP:
                 if (static_cast<int64_t>(e.tfinger.fingerId) == m_finger) {
-                    PointerAt(input, Vec2(e.tfinger.x, e.tfinger.y) * WindowSize(), kUp);
+                    PointerAt(input, Vec2(e.tfinger.x, e.tfinger.y) * WindowSize(), PointerKind::Up);
                     m_finger = -1;
-                    m_mouseHeld = false;
                 }
                 break;
             default: break;

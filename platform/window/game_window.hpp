@@ -54,18 +54,19 @@ public:
     Vec2 DrawableSize() const;
     Vec2 WindowSize() const;
     Letterbox Box() const;
-    // A window point in design pixels (origin bottom-left), not held to the screen.
-    Vec2 ToDesign(Vec2 windowPoint) const;
 
 private:
-    void PointerAt(Input& input, Vec2 windowPoint, int kind);
+    enum class PointerKind { Down, Move, Up };
+    // Drawable pixels per window coordinate.
+    Vec2 WindowToDrawable() const;
+    void PointerAt(Input& input, Vec2 windowPoint, PointerKind kind);
 
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
     bool m_ownsVideo = false;
     Vec2 m_design{1080, 1920};
     int64_t m_finger = -1;  // the touch driving the pointer, or -1
-    bool m_mouseHeld = false;
+    bool m_pressed = false;  // the pointer went down on the picture and is not up yet
 };
 
 }  // namespace gb

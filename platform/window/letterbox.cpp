@@ -16,16 +16,26 @@ Letterbox Letterbox::Fit(Vec2 drawable, Vec2 design) {
     return box;
 }
 
-std::optional<Vec2> Letterbox::ToDesign(Vec2 window, Vec2 windowToDrawable, Vec2 design) const {
-    if (width <= 0 || height <= 0) return std::nullopt;
+namespace {
+// A window point in drawable pixels from the box's top-left corner.
+Vec2 InBox(const Letterbox& box, Vec2 window, Vec2 windowToDrawable) {
     const Vec2 pixel = window * windowToDrawable;
-    const Vec2 inBox{pixel.x - static_cast<float>(x), pixel.y - static_cast<float>(y)};
-    if (inBox.x < 0 || inBox.y < 0 || inBox.x > static_cast<float>(width) || inBox.y > static_cast<float>(height))
-        return std::nullopt;
+    return {pixel.x - static_cast<float>(box.x), pixel.y - static_cast<float>(box.y)};
+}
+}  // namespace
+
+Vec2 Letterbox::ToDesign(Vec2 window, Vec2 windowToDrawable, Vec2 design) const {
+    if (width <= 0 || height <= 0) return {0, 0};
     // The box maps onto the design screen exactly, whatever rounding made its size; y flips to
     // the game's bottom-left origin.
-    const Vec2 unit{inBox.x / static_cast<float>(width), inBox.y / static_cast<float>(height)};
-    return Vec2{unit.x * design.x, (1.0f - unit.y) * design.y};
+    const Vec2 p = InBox(*this, window, windowToDrawable);
+    const Vec2 unit{p.x / static_cast<float>(width), p.y / static_cast<float>(height)};
+    return {unit.x * design.x, (1.0f - unit.y) * design.y};
+}
+
+bool Letterbox::Shows(Vec2 window, Vec2 windowToDrawable) const {
+    const Vec2 p = InBox(*this, window, windowToDrawable);
+    return p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(width) && p.y <= static_cast<float>(height);
 }
 
 }  // namespace gb

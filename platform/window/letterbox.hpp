@@ -2,8 +2,6 @@
 // Letterbox: the design screen (the game's pixels, 1080x1920 by default) shown whole in a window
 // of any shape, as large as fits, centred, with black bars on the two other sides. Pointer
 // positions go back through the same rectangle, so what a hit test finds is what is drawn there.
-#include <optional>
-
 #include "platform/math/math_types.hpp"
 
 namespace gb {
@@ -17,9 +15,12 @@ struct Letterbox {
     static Letterbox Fit(Vec2 drawable, Vec2 design);
 
     // A window point (window coordinates from the top-left, as the window system reports them) in
-    // design pixels from the bottom-left, or nothing on a bar. `windowToDrawable` is drawable
-    // pixels per window coordinate (above 1 on high-density displays).
-    std::optional<Vec2> ToDesign(Vec2 window, Vec2 windowToDrawable, Vec2 design) const;
+    // design pixels from the bottom-left; points on the bars map beyond the design screen's edges.
+    // `windowToDrawable` is drawable pixels per window coordinate (above 1 on high-density
+    // displays).
+    Vec2 ToDesign(Vec2 window, Vec2 windowToDrawable, Vec2 design) const;
+    // Whether a window point lies on the picture rather than on a bar.
+    bool Shows(Vec2 window, Vec2 windowToDrawable) const;
 };
 
 }  // namespace gb

@@ -41,28 +41,27 @@ TEST(Letterbox, MapsWindowPointsToDesignPixelsFromTheBottomLeft) {
     const Letterbox box = Letterbox::Fit({1000, 700}, kDesign);
     const Vec2 same{1, 1};
     // The box's corners and centre.
-    const auto topLeft = box.ToDesign({303, 0}, same, kDesign);
-    const auto bottomRight = box.ToDesign({303 + 394, 700}, same, kDesign);
-    const auto centre = box.ToDesign({303 + 197, 350}, same, kDesign);
-    ASSERT_TRUE(topLeft && bottomRight && centre);
-    EXPECT_FLOAT_EQ(topLeft->x, 0);
-    EXPECT_FLOAT_EQ(topLeft->y, 1920);
-    EXPECT_FLOAT_EQ(bottomRight->x, 1080);
-    EXPECT_FLOAT_EQ(bottomRight->y, 0);
-    EXPECT_NEAR(centre->x, 540, 0.01);
-    EXPECT_NEAR(centre->y, 960, 0.01);
-    // The bars are no part of the game.
-    EXPECT_FALSE(box.ToDesign({100, 350}, same, kDesign));
-    EXPECT_FALSE(box.ToDesign({900, 350}, same, kDesign));
+    EXPECT_EQ(box.ToDesign({303, 0}, same, kDesign), Vec2(0, 1920));
+    EXPECT_EQ(box.ToDesign({303 + 394, 700}, same, kDesign), Vec2(1080, 0));
+    const Vec2 centre = box.ToDesign({303 + 197, 350}, same, kDesign);
+    EXPECT_NEAR(centre.x, 540, 0.01);
+    EXPECT_NEAR(centre.y, 960, 0.01);
+    EXPECT_TRUE(box.Shows({303, 0}, same));
+    EXPECT_TRUE(box.Shows({303 + 394, 700}, same));
+    // The bars are no part of the game; points on them lie beyond the screen's edges.
+    EXPECT_FALSE(box.Shows({100, 350}, same));
+    EXPECT_FALSE(box.Shows({900, 350}, same));
+    EXPECT_LT(box.ToDesign({100, 350}, same, kDesign).x, 0);
+    EXPECT_GT(box.ToDesign({900, 350}, same, kDesign).x, 1080);
 }
 
 TEST(Letterbox, ScalesWindowCoordinatesOfHighDensityDisplays) {
     // Window units of half a drawable pixel: the window reports 500 x 350 for 1000 x 700 pixels.
     const Letterbox box = Letterbox::Fit({1000, 700}, kDesign);
-    const auto centre = box.ToDesign({250, 175}, {2, 2}, kDesign);
-    ASSERT_TRUE(centre);
-    EXPECT_NEAR(centre->x, 540, 0.01);
-    EXPECT_NEAR(centre->y, 960, 0.01);
+    const Vec2 centre = box.ToDesign({250, 175}, {2, 2}, kDesign);
+    EXPECT_NEAR(centre.x, 540, 0.01);
+    EXPECT_NEAR(centre.y, 960, 0.01);
+    EXPECT_FALSE(box.Shows({100, 175}, {2, 2}));
 }
 
 }  // namespace
