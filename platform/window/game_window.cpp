@@ -8,6 +8,7 @@
 #include "platform/services/input.hpp"
 #include "platform/window/gl_program.hpp"
 #include "platform/window/gl_renderer.hpp"
+#include "platform/window/leak_check_support.hpp"
 
 namespace gb {
 
@@ -29,6 +30,7 @@ bool GameWindow::DisplayAvailable() {
 }
 
 bool GameWindow::Open(const std::string& title, Vec2 size, std::string& error) {
+    KeepGlDriverResidentForLeakChecks();
     // Touches come as finger events only: SDL's mouse copies of them would press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
