@@ -7,7 +7,10 @@
 #include <sstream>
 
 #include "app/play_session.hpp"
+#include "platform/render/camera.hpp"
 #include "platform/ui/ui_image.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
 #include "tests/support/temp_dir.hpp"
 #include "tests/window/window_test_support.hpp"
 
@@ -196,6 +199,28 @@ TEST_F(WatchSession, BrokenFileShowsItsErrorWhileTheLastGoodLevelRuns) {
     EXPECT_TRUE(session->LevelErrors().empty());
     EXPECT_GT(RightHalfText(mended), 500);
     EXPECT_EQ(mended.Count(0, 1620, 1080, 1920, [](Pixel p) { return p.r > 200 && p.g > 100 && p.g < 170; }), 0);
+}
+
+TEST(WindowSession, MeshesAreDrawnThroughTheCamerasCurrentProjection) {
+    GB_REQUIRE_DISPLAY();
+    TempDir dir;
+    PlayOptions options = WatchOptions(dir, "unused");
+    options.level = kSource + "/tests/window/levels/paint.json";
+    std::ostringstream out, err;
+    PlaySession session(options, out, err);
+    ASSERT_EQ(session.Open(), 0) << err.str();
+    auto isRed = [](Pixel p) { return p.r > 100 && p.g < 10 && p.b < 10; };
+    // The red box at world (-1.5, -3), half-height 5 on screen: 192 pixels a unit.
+    EXPECT_TRUE(isRed(DrawFrame(session).AtScreen(540 - 288, 960 - 576)));
+
+    // A matrix set directly, as a projection blend sets one each frame: half-height 10.
+    Camera* camera = Camera::Main(session.CurrentEngine().CurrentScene());
+    ASSERT_NE(camera, nullptr);
+    const float aspect = 1080.0f / 1920.0f;
+    camera->SetProjectionMatrix(glm::ortho(-10 * aspect, 10 * aspect, -10.0f, 10.0f, 0.3f, 1000.0f));
+    const Picture zoomedOut = DrawFrame(session);
+    EXPECT_TRUE(isRed(zoomedOut.AtScreen(540 - 144, 960 - 288))) << zoomedOut.AtScreen(540 - 144, 960 - 288);
+    EXPECT_FALSE(isRed(zoomedOut.AtScreen(540 - 288, 960 - 576))) << zoomedOut.AtScreen(540 - 288, 960 - 576);
 }
 
 void WriteSolidPng(const std::filesystem::path& file, uint8_t r, uint8_t g, uint8_t b) {
