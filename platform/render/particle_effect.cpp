@@ -87,7 +87,9 @@ Particle ParticleEffect::At(uint32_t index, float age) const {
         p.offset = {radius * std::cos(angle) + drift * age, rise * age, radius * std::sin(angle)};
         p.size = 0.35f * (1.0f - t) + 0.05f;
         p.color.g *= 1.0f - 0.6f * t;
-        p.color.a *= (1.0f - t) * (1.0f - t);
+        // Particles add up where they overlap: each alone is faint, so that the core glows and
+        // the edge stays soft.
+        p.color.a *= 0.6f * (1.0f - t) * (1.0f - t);
         return p;
     }
     // Flies out from the point in a random direction and falls.

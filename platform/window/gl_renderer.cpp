@@ -132,7 +132,7 @@ void GlRenderer::DrawOverlay() {
     }
     if (m_overlay.empty()) return;
     const float height = lineHeight * static_cast<float>(m_overlay.size()) + 16;
-    m_painter.DrawScreenRect({0, top - height}, {screen.x, top + 8}, {0, 0, 0, 0.8f}, screen);
+    m_painter.DrawScreenRect({0, top - height}, {screen.x, top + 16}, {0, 0, 0, 0.8f}, screen);
     for (const std::string& line : m_overlay) {
         m_painter.DrawScreenText(line, {16, top}, kOverlayTextSize, m_overlayColor, screen);
         top -= lineHeight;
