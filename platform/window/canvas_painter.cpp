@@ -52,8 +52,10 @@ void CanvasPainter::Draw(const Scene& scene) {
     m_scene = &scene;
     m_roots.clear();
     for (const SceneObject* root : scene.Roots()) FindRootCanvases(*root);
-    std::stable_sort(m_roots.begin(), m_roots.end(), [](const RootCanvas& a, const RootCanvas& b) {
-        return a.canvas->sortingOrder < b.canvas->sortingOrder;
+    // Ties keep hierarchy order (std::stable_sort would allocate a buffer every frame).
+    std::sort(m_roots.begin(), m_roots.end(), [](const RootCanvas& a, const RootCanvas& b) {
+        if (a.canvas->sortingOrder != b.canvas->sortingOrder) return a.canvas->sortingOrder < b.canvas->sortingOrder;
+        return a.order < b.order;
     });
     const Input* input = scene.GetServices().input;
     m_screen = input ? input->ScreenSize() : Vec2(Input::kDefaultWidth, Input::kDefaultHeight);
