@@ -20,13 +20,24 @@ namespace {
 const std::string kSource = GB_SOURCE_DIR;
 constexpr float kFrame = 1.0f / 60.0f;
 
-void PushButton(Uint32 type, Vec2 window) {
+// The pointer's two devices: the left mouse button and a finger (touches arrive as positions of
+// 0..1 across the window).
+enum class Device { Mouse, Touch };
+
+void Push(Device device, bool down, Vec2 window, Vec2 windowSize, SDL_FingerID finger = 1) {
     SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = static_cast<int>(window.x);
-    e.button.y = static_cast<int>(window.y);
+    if (device == Device::Mouse) {
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = static_cast<int>(window.x);
+        e.button.y = static_cast<int>(window.y);
+    } else {
+        e.type = down ? SDL_FINGERDOWN : SDL_FINGERUP;
+        e.tfinger.fingerId = finger;
+        e.tfinger.x = window.x / windowSize.x;
+        e.tfinger.y = window.y / windowSize.y;
+    }
     SDL_PushEvent(&e);
 }
 
@@ -63,8 +74,18 @@ Pixel WindowPixel(PlaySession& session, Vec2 window) {
     return {rgba[0], rgba[1], rgba[2]};
 }
 
-TEST(WindowSession, ClickOnADrawnButtonPressesItInALetterboxedWindow) {
+struct DeviceCase {
+    const char* name;
+    Device device;
+};
+void PrintTo(const DeviceCase& c, std::ostream* os) { *os << c.name; }
+
+class LetterboxedPress : public ::testing::TestWithParam<DeviceCase> {};
+
+TEST_P(LetterboxedPress, OnADrawnButtonPressesThatButton) {
     GB_REQUIRE_DISPLAY();
+    const Device device = GetParam().device;
+    const Vec2 windowSize{1000, 700};
     TempDir dir;
     PlayOptions options;
     options.level = kSource + "/tests/scenarios/ui_drag.json";
@@ -74,7 +95,7 @@ TEST(WindowSession, ClickOnADrawnButtonPressesItInALetterboxedWindow) {
     std::ostringstream out, err;
     PlaySession session(options, out, err);
     ASSERT_EQ(session.Open(), 0) << err.str();
-    ASSERT_EQ(session.Window().WindowSize(), Vec2(1000, 700));
+    ASSERT_EQ(session.Window().WindowSize(), windowSize);
     ASSERT_TRUE(session.RunFrame(kFrame));
 
     // Where the button is drawn, by the letterbox's rule: scale min(1000/1080, 700/1920), the box
@@ -90,22 +111,35 @@ TEST(WindowSession, ClickOnADrawnButtonPressesItInALetterboxedWindow) {
     UiImage* meter = session.CurrentEngine().CurrentScene().Find("Hud/Meter")->GetComponent<UiImage>();
     ASSERT_NE(meter, nullptr);
     ASSERT_FLOAT_EQ(meter->FillAmount(), 1);
-    // A click on the bar at the button's height is no click at all.
-    PushButton(SDL_MOUSEBUTTONDOWN, onBar);
+    // A press on the bar at the button's height is no press at all.
+    Push(device, true, onBar, windowSize);
     ASSERT_TRUE(session.RunFrame(kFrame));
     EXPECT_FALSE(session.CurrentEngine().GetInput().PointerHeld());
-    PushButton(SDL_MOUSEBUTTONUP, onBar);
+    Push(device, false, onBar, windowSize);
     ASSERT_TRUE(session.RunFrame(kFrame));
     EXPECT_FLOAT_EQ(meter->FillAmount(), 1);
     // On the button, it presses the button: its binding sets the meter to a quarter.
-    PushButton(SDL_MOUSEBUTTONDOWN, onButton);
+    Push(device, true, onButton, windowSize);
     ASSERT_TRUE(session.RunFrame(kFrame));
     EXPECT_NEAR(session.CurrentEngine().GetInput().PointerPosition().x, design.x, 1 / s);
     EXPECT_NEAR(session.CurrentEngine().GetInput().PointerPosition().y, design.y, 1 / s);
-    PushButton(SDL_MOUSEBUTTONUP, onButton);
+    if (device == Device::Touch) {
+        // A second finger neither moves nor lifts the pointer the first one holds.
+        Push(device, true, onBar, windowSize, 2);
+        Push(device, false, onBar, windowSize, 2);
+        ASSERT_TRUE(session.RunFrame(kFrame));
+        EXPECT_TRUE(session.CurrentEngine().GetInput().PointerHeld());
+        EXPECT_NEAR(session.CurrentEngine().GetInput().PointerPosition().x, design.x, 1 / s);
+    }
+    Push(device, false, onButton, windowSize);
     ASSERT_TRUE(session.RunFrame(kFrame));
     EXPECT_FLOAT_EQ(meter->FillAmount(), 0.25f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Window, LetterboxedPress,
+                         ::testing::Values(DeviceCase{"LeftMouseButton", Device::Mouse},
+                                           DeviceCase{"FirstTouch", Device::Touch}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(WindowSession, EscapeQuits) {
     GB_REQUIRE_DISPLAY();
