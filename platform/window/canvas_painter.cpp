@@ -43,7 +43,7 @@ void CanvasPainter::FindRootCanvases(const SceneObject& object) {
     for (const auto& c : object.Components())
         if (&c->Class() == &ClassOf<Canvas>() && c->Enabled()) {
             const auto& canvas = static_cast<const Canvas&>(*c);
-            if (Canvas::RootOf(object) == &canvas) m_roots.push_back({&canvas, m_roots.size()});
+            if (Canvas::RootOf(object) == &canvas) m_roots.push_back({&canvas, object.Uid()});
         }
     for (const SceneObject* child : object.Children()) FindRootCanvases(*child);
 }
@@ -52,10 +52,10 @@ void CanvasPainter::Draw(const Scene& scene) {
     m_scene = &scene;
     m_roots.clear();
     for (const SceneObject* root : scene.Roots()) FindRootCanvases(*root);
-    // Ties keep hierarchy order (std::stable_sort would allocate a buffer every frame).
+    // Ties go by age, so that the newer canvas is on top where the event system finds it first.
     std::sort(m_roots.begin(), m_roots.end(), [](const RootCanvas& a, const RootCanvas& b) {
         if (a.canvas->sortingOrder != b.canvas->sortingOrder) return a.canvas->sortingOrder < b.canvas->sortingOrder;
-        return a.order < b.order;
+        return a.created < b.created;
     });
     const Input* input = scene.GetServices().input;
     m_screen = input ? input->ScreenSize() : Vec2(Input::kDefaultWidth, Input::kDefaultHeight);

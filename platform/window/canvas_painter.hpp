@@ -1,6 +1,6 @@
 #pragma once
 // CanvasPainter: the scene's UI drawn as its event system hit-tests it. Root canvases in sorting
-// order (ties in hierarchy order), and under each, objects depth first in sibling order, so later
+// order (ties: the older canvas first, as the event system breaks them), and under each, objects depth first in sibling order, so later
 // siblings and children lie on top of earlier ones and their parents. Images show their picture
 // (or plain colour) tinted, cut by their fill amount; labels their text at their size and
 // alignment. A label's size is in the canvas's pixels: screen pixels over the scale factor on a
@@ -34,7 +34,7 @@ public:
 private:
     struct RootCanvas {
         const Canvas* canvas;
-        size_t order;
+        uint64_t created;  // the canvas object's creation number
     };
 
     void FindRootCanvases(const SceneObject& object);
