@@ -3,6 +3,7 @@
 #if defined(GB_HAS_WINDOW)
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ostream>
 #include <thread>
 
