@@ -12,7 +12,7 @@
 
 namespace gb {
 
-std::string DefaultLevelPath() { return std::string(GB_CONTENT_DIR) + "/levels/sandbox.json"; }
+std::string DefaultLevelPath() { return std::string(GB_CONTENT_DIR) + "/levels/arena.json"; }
 
 namespace {
 constexpr const char* kHeadlessHint = "; 'gridbrawl sim --level FILE' runs a level headless";

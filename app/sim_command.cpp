@@ -1,11 +1,13 @@
 #include "app/sim_command.hpp"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <optional>
 #include <ostream>
 
+#include "app/autoplay_bot.hpp"
 #include "app/sim_options.hpp"
 #include "platform/data/scene_dump.hpp"
 #include "platform/engine/engine.hpp"
@@ -29,6 +31,30 @@ bool WriteDump(const std::filesystem::path& file, const Json& dump, std::ostream
     }
     return true;
 }
+
+// A progress line on stderr for autoplay runs of several attempts, at most once a second and at
+// the end, so that a long run shows it is alive while stdout keeps only the deterministic log.
+class AttemptProgress {
+public:
+    AttemptProgress(std::ostream& err, int attempts) : m_err(err), m_attempts(attempts) {}
+    void Report(int finished) {
+        if (m_attempts < 2 || finished == m_shown) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (finished < m_attempts && now - m_last < std::chrono::seconds(1)) return;
+        m_last = now;
+        m_shown = finished;
+        const auto seconds = std::chrono::duration<double>(now - m_begin).count();
+        m_err << "autoplay: " << finished << " of " << m_attempts << " attempts played, "
+              << std::lround(seconds) << " s\n" << std::flush;
+    }
+
+private:
+    std::ostream& m_err;
+    int m_attempts;
+    int m_shown = 0;
+    std::chrono::steady_clock::time_point m_begin = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point m_last = m_begin;
+};
 
 }  // namespace
 
@@ -83,15 +109,30 @@ int RunSimCommand(const std::vector<std::string>& args, std::ostream& out, std::
     engine.GetAnalytics().OpenFile(dataDir / "analytics.jsonl", engine.GetLog());
 
     InputScriptPlayer input(std::move(events));
+    std::optional<AutoplayBot> bot;
+    if (options.autoplay) bot.emplace(engine, options.seed, options.attempts);
+    AttemptProgress progress(err, options.attempts);
     engine.LoadFirstScene();
     bool dumped = false;
-    for (int64_t frame = 0; frame < options.frames; ++frame) {
-        input.ApplyFrame(frame, engine.GetInput());
+    int64_t lastFrame = -1;
+    for (int64_t frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+        if (bot) bot->ApplyInput();
+        else input.ApplyFrame(frame, engine.GetInput());
         engine.RunFrame(options.dt);
+        lastFrame = frame;
         if (options.dump && frame == options.dumpFrame) {
             if (!WriteDump(*options.dump, DumpScene(engine.CurrentScene(), frame), err)) return 1;
             dumped = true;
         }
+        if (!bot) continue;
+        bot->Step();
+        progress.Report(bot->AttemptsFinished());
+        if (bot->Done()) break;
+    }
+    // Without a frame count the dump is taken after the run's last frame.
+    if (options.dump && options.dumpFrame < 0 && lastFrame >= 0) {
+        if (!WriteDump(*options.dump, DumpScene(engine.CurrentScene(), lastFrame), err)) return 1;
+        dumped = true;
     }
     out.flush();
     if (options.dump && !dumped) {

@@ -25,7 +25,7 @@ bool ParseSeconds(const std::string& text, double& out) {
 ParseOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::string& problem) {
     std::optional<int64_t> frames;
     std::optional<double> seconds;
-    bool sawLevel = false, sawDumpFrame = false;
+    bool sawLevel = false, sawDumpFrame = false, sawAttempts = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") return ParseOutcome::Help;
@@ -41,8 +41,8 @@ ParseOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions& o
             continue;
         }
         if (a == "--autoplay") {
-            problem = "'--autoplay': this build has no autoplay bot";
-            return ParseOutcome::Error;
+            o.autoplay = true;
+            continue;
         }
         if (i + 1 >= args.size()) {
             problem = "'" + a + "' needs a value";
@@ -91,7 +91,9 @@ ParseOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions& o
             if (!ParseWhole(v, o.dumpFrame) || o.dumpFrame < 0) return bad("expected a frame number 0 or more");
             sawDumpFrame = true;
         } else if (a == "--attempts") {
-            return bad("'--attempts' goes with '--autoplay', which this build does not have");
+            if (!ParseWhole(v, o.attempts) || o.attempts < 1 || o.attempts > 1000000)
+                return bad("expected a number of attempts from 1 to 1000000");
+            sawAttempts = true;
         }
     }
     if (!sawLevel) {
@@ -102,13 +104,22 @@ ParseOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions& o
         problem = "'--frames' and '--seconds' exclude each other";
         return ParseOutcome::Error;
     }
+    if (sawAttempts && !o.autoplay) {
+        problem = "'--attempts' goes with '--autoplay'";
+        return ParseOutcome::Error;
+    }
+    if (o.autoplay && o.input) {
+        problem = "'--autoplay' and '--input' exclude each other: both move the pointer";
+        return ParseOutcome::Error;
+    }
+    if (o.autoplay && !frames && !seconds) o.frames = -1;
     if (frames) o.frames = *frames;
     if (seconds) o.frames = static_cast<int64_t>(std::ceil(*seconds / o.dt - 1e-9));
     if (sawDumpFrame && !o.dump) {
         problem = "'--dump-frame' needs '--dump FILE'";
         return ParseOutcome::Error;
     }
-    if (o.dump && !sawDumpFrame) o.dumpFrame = o.frames - 1;
+    if (o.dump && !sawDumpFrame) o.dumpFrame = o.frames < 0 ? -1 : o.frames - 1;
     return ParseOutcome::Ok;
 }
 

@@ -11,7 +11,7 @@ namespace gb {
 struct SimOptions {
     std::filesystem::path level;
     uint64_t seed = 1;
-    int64_t frames = 600;
+    int64_t frames = 600;  // -1: until the autoplay has played its attempts
     float dt = 1.0f / 60.0f;
     int screenWidth = 1080;
     int screenHeight = 1920;
@@ -21,6 +21,8 @@ struct SimOptions {
     std::optional<std::filesystem::path> dump;
     int64_t dumpFrame = -1;  // -1: the last frame
     bool quiet = false;
+    bool autoplay = false;
+    int attempts = 1;
 };
 
 enum class ParseOutcome { Ok, Help, Error };
@@ -28,12 +30,12 @@ enum class ParseOutcome { Ok, Help, Error };
 inline constexpr const char* kSimUsage =
     "usage: gridbrawl sim --level FILE [--seed N] [--frames N | --seconds S] [--dt SECONDS]\n"
     "                     [--screen WxH] [--input FILE] [--data-dir DIR] [--store KEY=VALUE]...\n"
-    "                     [--dump FILE [--dump-frame N]] [--quiet]\n"
+    "                     [--dump FILE [--dump-frame N]] [--quiet] [--autoplay [--attempts N]]\n"
     "Runs the level headless, frame by frame, and prints the log ('<frame> <INFO|WARN|ERROR> <text>')\n"
     "and analytics events ('<frame> EVENT <json>').\n"
     "  --level FILE       the level data to run (required)\n"
     "  --seed N           seed of the random source (default 1)\n"
-    "  --frames N         run frames 0 to N-1 (default 600)\n"
+    "  --frames N         run frames 0 to N-1 (default 600; with --autoplay, until its attempts are played)\n"
     "  --seconds S        run S seconds of frames instead\n"
     "  --dt SECONDS       real time of one frame (default 1/60)\n"
     "  --screen WxH       screen size in pixels (default 1080x1920)\n"
@@ -41,7 +43,9 @@ inline constexpr const char* kSimUsage =
     "  --data-dir DIR     where the settings store and analytics live\n"
     "  --store KEY=VALUE  write an int (or, with a decimal point, a float) before the first scene\n"
     "  --dump FILE        write the scene state as JSON after --dump-frame (default: the last frame)\n"
-    "  --quiet            print only errors and events\n";
+    "  --quiet            print only errors and events\n"
+    "  --autoplay         a bot plays through the pointer, saying what it does in the log\n"
+    "  --attempts N       the bot plays N attempts in a row through reloads (default 1)\n";
 
 // Parses the words after "sim". On Error, `problem` is a one-line message naming the argument.
 ParseOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, std::string& problem);
