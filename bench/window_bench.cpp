@@ -11,6 +11,7 @@
 #if defined(GB_HAS_WINDOW)
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/play_session.hpp"
@@ -47,7 +48,11 @@ void BM_BuildPhaseFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildPhaseFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
-void BM_NothingToDrawFrame(benchmark::State& state) { RunFrames(state, kContent + "/levels/sandbox.json", "", 100); }
+void BM_NothingToDrawFrame(benchmark::State& state) {
+    const std::filesystem::path level = std::filesystem::temp_directory_path() / "gridbrawl-window-bench-empty.json";
+    std::ofstream(level) << R"({"format": 1, "scene": "empty", "objects": []})";
+    RunFrames(state, level, "", 100);
+}
 BENCHMARK(BM_NothingToDrawFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
 }  // namespace
