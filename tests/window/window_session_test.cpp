@@ -77,6 +77,7 @@ Pixel WindowPixel(PlaySession& session, Vec2 window) {
 struct DeviceCase {
     const char* name;
     Device device;
+    bool resized;  // opened at half the screen's size, then resized as a person drags its edge
 };
 void PrintTo(const DeviceCase& c, std::ostream* os) { *os << c.name; }
 
@@ -90,12 +91,19 @@ TEST_P(LetterboxedPress, OnADrawnButtonPressesThatButton) {
     PlayOptions options;
     options.level = kSource + "/tests/scenarios/ui_drag.json";
     options.dataDir = dir / "data";
-    options.windowWidth = 1000;  // not the screen's shape: bars left and right
-    options.windowHeight = 700;
+    // Not the screen's shape: bars left and right.
+    options.windowWidth = GetParam().resized ? 540 : 1000;
+    options.windowHeight = GetParam().resized ? 960 : 700;
     std::ostringstream out, err;
     PlaySession session(options, out, err);
     ASSERT_EQ(session.Open(), 0) << err.str();
+    if (GetParam().resized) {
+        ASSERT_TRUE(session.RunFrame(kFrame));
+        session.Window().SetSize(windowSize);
+        ASSERT_TRUE(session.RunFrame(kFrame));  // the window's picture takes the size at the swap
+    }
     ASSERT_EQ(session.Window().WindowSize(), windowSize);
+    ASSERT_EQ(session.Window().DrawableSize(), windowSize);
     ASSERT_TRUE(session.RunFrame(kFrame));
 
     // Where the button is drawn, by the letterbox's rule: scale min(1000/1080, 700/1920), the box
@@ -137,8 +145,9 @@ TEST_P(LetterboxedPress, OnADrawnButtonPressesThatButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, LetterboxedPress,
-                         ::testing::Values(DeviceCase{"LeftMouseButton", Device::Mouse},
-                                           DeviceCase{"FirstTouch", Device::Touch}),
+                         ::testing::Values(DeviceCase{"LeftMouseButton", Device::Mouse, false},
+                                           DeviceCase{"FirstTouch", Device::Touch, false},
+                                           DeviceCase{"LeftMouseButtonAfterResize", Device::Mouse, true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(WindowSession, EscapeQuits) {
