@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: gridbrawl <command> [options]\n"
-    "  play   [--level FILE] [--data-dir DIR] [--seed N]   play a level\n"
+    "  play   [--level FILE] [--watch] [options]           play a level in a window (see 'gridbrawl play --help')\n"
     "  sim    --level FILE [options]                       run a level headless (see 'gridbrawl sim --help')\n"
     "  check  FILE...                                      validate level data\n"
     "  store  [--data-dir DIR] list | get KEY | set KEY VALUE | reset\n";

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <ostream>
 
-#include "app/sim_command.hpp"
-#include "app/sim_options.hpp"
+#include "app/play_options.hpp"
+#include "app/play_session.hpp"
 
 #ifndef GB_CONTENT_DIR
 #define GB_CONTENT_DIR "content"
@@ -14,44 +14,31 @@ namespace gb {
 
 std::string DefaultLevelPath() { return std::string(GB_CONTENT_DIR) + "/levels/arena.json"; }
 
+namespace {
+constexpr const char* kHeadlessHint = "; 'gridbrawl sim --level FILE' runs a level headless";
+}  // namespace
+
 int RunPlayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> simArgs;
-    bool sawLevel = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            out << "usage: gridbrawl play [--level FILE] [--data-dir DIR] [--seed N]\n"
-                   "Plays a level (default " << DefaultLevelPath() << ").\n";
-            return 0;
-        }
-        if (a != "--level" && a != "--data-dir" && a != "--seed") {
-            err << "gridbrawl play: unknown argument '" << a << "'\n";
-            return 2;
-        }
-        if (i + 1 >= args.size()) {
-            err << "gridbrawl play: '" << a << "' needs a value\n";
-            return 2;
-        }
-        sawLevel = sawLevel || a == "--level";
-        simArgs.push_back(a);
-        simArgs.push_back(args[++i]);
-    }
-    if (!sawLevel) {
-        simArgs.push_back("--level");
-        simArgs.push_back(DefaultLevelPath());
-    }
-    simArgs.push_back("--seconds");
-    simArgs.push_back("10");
-    // The values are checked here, so that a bad one is reported as play's and not as the
-    // headless run's that play hands them to.
-    SimOptions checked;
+    PlayOptions options;
     std::string problem;
-    if (ParseSimOptions(simArgs, checked, problem) != ParseOutcome::Ok) {
-        err << "gridbrawl play: " << problem << "\n";
-        return 2;
+    switch (ParsePlayOptions(args, options, problem)) {
+        case ParseOutcome::Help: out << kPlayUsage << "Default level: " << DefaultLevelPath() << "\n"; return 0;
+        case ParseOutcome::Error: err << "gridbrawl play: " << problem << "\n"; return 2;
+        case ParseOutcome::Ok: break;
     }
-    out << "gridbrawl play: this build has no window yet; running the level headless for 10 seconds\n";
-    return RunSimCommand(simArgs, out, err);
+    if (options.level.empty()) options.level = DefaultLevelPath();
+#if defined(GB_HAS_WINDOW)
+    if (!GameWindow::DisplayAvailable()) {
+        err << "gridbrawl play: no display to open a window on (DISPLAY is not set)" << kHeadlessHint << "\n";
+        return 1;
+    }
+    PlaySession session(std::move(options), out, err);
+    if (const int status = session.Open(); status != 0) return status;
+    return session.Run();
+#else
+    err << "gridbrawl play: this build has no window" << kHeadlessHint << "\n";
+    return 1;
+#endif
 }
 
 }  // namespace gb

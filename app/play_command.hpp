@@ -5,8 +5,8 @@
 
 namespace gb {
 
-// `gridbrawl play [--level FILE] [--data-dir DIR] [--seed N]`: the game in a window. A build
-// without the window runs the level headless instead and says so.
+// `gridbrawl play`: the game in a window (options in play_options.hpp). Without a display, or in
+// a build without the window, it says so in one line and points to `gridbrawl sim`.
 int RunPlayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The level `play` opens when none is named: content/levels/<default> beside the executable's

@@ -8,6 +8,7 @@
 #include "platform/scene/scene.hpp"
 #include "platform/services/game_time.hpp"
 #include "platform/services/log.hpp"
+#include "vehicle/build_filtering.hpp"
 
 namespace gb {
 
@@ -30,11 +31,6 @@ GB_REGISTER_COMPONENT(GameManager) {
 }
 
 namespace {
-// The structural filter's class and operation, found by name: the referee re-runs whatever
-// filters the level has without depending on their code. A level without them refilters nothing.
-constexpr const char* kFilterClass = "BuildFiltering";
-constexpr const char* kFilterOperation = "FilterBuild";
-
 // Calls a public operation without arguments; false when the component's class has none of
 // that name or refuses the call.
 bool CallOperation(Component& target, const char* operation) {
@@ -72,10 +68,8 @@ void GameManager::PlayerMovedBackwards() { RelayToOpponent("PlayerMovedBackwards
 
 // Runs only when a core dies, so the search of the whole scene costs nothing during play.
 void GameManager::RefilterObjects() {
-    const ClassInfo* filterClass = ClassRegistry::Instance().Find(kFilterClass);
-    if (!filterClass) return;
-    for (Component* c : GetScene().FindAll<Component>())
-        if (&c->Class() == filterClass) CallOperation(*c, kFilterOperation);
+    // The search covers active objects only, one filter per vehicle root.
+    for (BuildFiltering* filter : GetScene().FindAll<BuildFiltering>()) filter->FilterBuild();
 }
 
 // The opponent may not have registered yet, or may have been destroyed: then nothing happens.

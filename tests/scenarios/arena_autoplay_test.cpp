@@ -103,7 +103,9 @@ TEST(ArenaAutoplay, TenAttemptsKeepToThePlayersRules) {
     EXPECT_TRUE(run.LinesWith(" ERROR ").empty()) << run.result.out;
     EXPECT_TRUE(run.LinesWith(" WARN ").empty()) << run.result.out;
     EXPECT_EQ(run.LinesWith("INFO scene loaded: arena").size(), 10u);
-    EXPECT_EQ(run.LinesWith("INFO autoplay: reloading the level").size(), 9u) << "no reload after the last";
+    // Every fight ends with an outcome, and the next attempt comes through the level's restart tap.
+    EXPECT_EQ(run.LinesWith("INFO RESTARTED").size(), 9u) << "no restart after the last";
+    EXPECT_TRUE(run.LinesWith("INFO autoplay: reloading the level").empty());
 
     const auto attempts = ReadAttempts(run);
     ASSERT_EQ(attempts.size(), 10u);

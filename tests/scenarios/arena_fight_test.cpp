@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/named_case.hpp"
+#include "tests/support/run_command.hpp"
 #include "tests/support/sim_run.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace gb::testing {
 namespace {
@@ -159,24 +163,88 @@ TEST(ArenaFight, TheFightButtonBuildsTheVehicleAndADragToTheRightDrivesItWithThe
     EXPECT_EQ(cameraAfter["rotation"], cameraBefore["rotation"]);
 }
 
+// The shipped level with its opponent standing still and the player's pushes stronger: the
+// player's ram then carries the opponent into the lava at the arena's right end, so that the
+// winning road is played too. Sprite paths are made absolute so the copy loads from the test's
+// own directory.
+std::string LevelWithAPassiveOpponent(const TempDir& dir) {
+    std::ifstream in(kLevel);
+    nlohmann::json level = nlohmann::json::parse(in);
+    for (auto& [name, file] : level["sprites"].items())
+        file = std::string(GB_SOURCE_DIR) + "/content/levels/" + file.get<std::string>();
+    for (auto& c : level["templates"]["enemy_vehicle"]["components"])
+        if (c["type"] == "BasicAi") c["ChanceOfRandomMovement"] = c["ChanceOfMirroringPlayer"] = 0;
+    for (auto& c : level["templates"]["player_vehicle"]["components"])
+        if (c["type"] == "ControlledMovement") c["c_ForwardForce"] = 400;
+    const auto file = dir / "arena_passive.json";
+    WriteBytes(file, level.dump(1));
+    return file.string();
+}
+
+std::string StoredInt(const TempDir& dir, const std::string& tag, const std::string& key) {
+    const CommandResult r = RunGridbrawl({"store", "--data-dir", (dir / ("data-" + tag)).string(), "get", key});
+    return r.out.substr(0, r.out.find('\n'));
+}
+
+struct FightEndCase : NamedCase {
+    const char* seed;
+    bool passiveOpponent;  // else the shipped level as it stands
+};
+
+class AutoplayFight : public ::testing::TestWithParam<FightEndCase> {};
+
 // The autoplay bot plays the same road: it presses FIGHT, waits for the camera, drives right with
-// one drag, and, with no opponent in the level yet, ends the attempt there.
-TEST(ArenaFight, TheAutoplayBotPressesFightAndDrivesRight) {
+// one drag and then waits for the outcome. Weapons are still to come, so the fight ends in the
+// lava at an end of the arena: the opponent shoves the player's vehicle into it, or the player
+// rams a passive opponent into it. The first core to die decides the level, and the level pays
+// and advances as that outcome requires.
+TEST_P(AutoplayFight, EndsWithACoresDeathAndItsOutcome) {
+    const FightEndCase& c = GetParam();
     TempDir dir;
-    const SimRun run = RunSim(dir, {"--level", kLevel, "--autoplay", "--seed", "4", "--attempts", "1"});
+    const std::string level = c.passiveOpponent ? LevelWithAPassiveOpponent(dir) : kLevel;
+    const SimRun run = RunSim(dir, {"--level", level, "--autoplay", "--seed", c.seed, "--attempts", "1", "--store",
+                                    "Coins=10", "--store", "CurrentLevel=3"});
     ASSERT_EQ(run.result.status, 0) << run.err;
+    EXPECT_TRUE(run.LinesWith(" ERROR ").empty()) << run.result.out;
     const long pressed = run.FrameOf("INFO Build Player");
     ASSERT_GT(pressed, 0) << run.result.out;
     const auto drives = run.LinesWith("INFO autoplay: drive right from ");
     ASSERT_EQ(drives.size(), 1u) << run.result.out;
     // Not before the camera's 1.2 s move has handed driving over.
-    EXPECT_GE(std::stol(drives[0]), pressed + 72);
-    const auto ends = run.LinesWith("INFO autoplay: attempt 1 over: drove to x ");
-    ASSERT_EQ(ends.size(), 1u) << run.result.out;
-    const std::string tail = ends[0].substr(ends[0].find("drove to x ") + 11);
-    EXPECT_GT(std::stol(tail), 50) << "the vehicle, built about the middle, ends well right of it: " << ends[0];
-    EXPECT_TRUE(run.LinesWith(" ERROR ").empty()) << run.result.out;
+    const long drove = std::stol(drives[0]);
+    EXPECT_GE(drove, pressed + 72);
+    EXPECT_TRUE(run.LinesWith("no opponent to fight").empty()) << "the opponent registered itself";
+
+    const long died = run.FrameOf("INFO A player died");
+    ASSERT_GT(died, drove) << run.result.out;
+    const long won = run.FrameOf("INFO PLAYER WON"), lost = run.FrameOf("INFO PLAYER LOST");
+    const bool playerWon = won >= 0 && (lost < 0 || won <= lost);
+    EXPECT_EQ(playerWon ? won : lost, died) << "the first core's death decides";
+    if (c.passiveOpponent) {
+        EXPECT_TRUE(playerWon) << run.result.out;
+    }
+
+    if (playerWon) {
+        EXPECT_EQ(run.LinesWith("INFO autoplay: attempt 1 over: level completed").size(), 1u) << run.result.out;
+        EXPECT_EQ(run.LinesWith(R"(EVENT {"event":"game_finished","completed":true,"score":0,"level":"4"})").size(), 1u);
+        EXPECT_EQ(StoredInt(dir, "run", "CurrentLevel"), "4");
+        // Level 3 pays 22.5 to 38.5, rounded half to even: 22 to 38.
+        const int coins = std::stoi(StoredInt(dir, "run", "Coins"));
+        EXPECT_GE(coins, 10 + 22);
+        EXPECT_LE(coins, 10 + 38);
+    } else {
+        EXPECT_EQ(run.LinesWith("INFO autoplay: attempt 1 over: level failed").size(), 1u) << run.result.out;
+        EXPECT_EQ(run.LinesWith(R"(EVENT {"event":"game_finished","completed":false,"score":0,"level":"3"})").size(), 1u);
+        EXPECT_EQ(StoredInt(dir, "run", "CurrentLevel"), "3");
+        EXPECT_EQ(StoredInt(dir, "run", "Coins"), "12") << "a lost level pays 2";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fights, AutoplayFight,
+                         ::testing::Values(FightEndCase{{"ShippedLevelSeed4"}, "4", false},
+                                           FightEndCase{{"ShippedLevelSeed9"}, "9", false},
+                                           FightEndCase{{"PassiveOpponentRammedIntoTheLava"}, "4", true}),
+                         CaseName);
 
 }  // namespace
 }  // namespace gb::testing

@@ -1,0 +1,75 @@
+#include "app/play_options.hpp"
+
+#include <charconv>
+
+namespace gb {
+
+namespace {
+
+template <class I>
+bool ParseWhole(const std::string& text, I& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const auto x = text.find('x');
+    return x != std::string::npos && ParseWhole(text.substr(0, x), width) && ParseWhole(text.substr(x + 1), height) &&
+           width >= 1 && height >= 1 && width <= 16384 && height <= 16384;
+}
+
+}  // namespace
+
+ParseOutcome ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& o, std::string& problem) {
+    bool sawFrames = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") return ParseOutcome::Help;
+        if (a == "--watch") {
+            o.watch = true;
+            continue;
+        }
+        const bool takesValue = a == "--level" || a == "--data-dir" || a == "--seed" || a == "--screenshot" ||
+                                a == "--frames" || a == "--input" || a == "--screen" || a == "--window";
+        if (!takesValue) {
+            problem = "unknown argument '" + a + "'";
+            return ParseOutcome::Error;
+        }
+        if (i + 1 >= args.size()) {
+            problem = "'" + a + "' needs a value";
+            return ParseOutcome::Error;
+        }
+        const std::string& v = args[++i];
+        auto bad = [&](const std::string& what) {
+            problem = "'" + a + " " + v + "': " + what;
+            return ParseOutcome::Error;
+        };
+        if (a == "--level") o.level = v;
+        else if (a == "--data-dir") o.dataDir = v;
+        else if (a == "--seed") {
+            if (!ParseWhole(v, o.seed)) return bad("expected a whole number 0 or more");
+        } else if (a == "--screenshot") o.screenshot = v;
+        else if (a == "--frames") {
+            if (!ParseWhole(v, o.frames) || o.frames < 1) return bad("expected a frame count 1 or more");
+            sawFrames = true;
+        } else if (a == "--input") o.input = v;
+        else if (a == "--screen") {
+            if (!ParseSize(v, o.screenWidth, o.screenHeight)) return bad("expected WIDTHxHEIGHT in pixels, e.g. 1080x1920");
+        } else if (a == "--window") {
+            if (!ParseSize(v, o.windowWidth, o.windowHeight)) return bad("expected WIDTHxHEIGHT, e.g. 540x960");
+        }
+    }
+    if (o.screenshot && !sawFrames) {
+        problem = "'--screenshot' needs '--frames N'";
+        return ParseOutcome::Error;
+    }
+    if (!o.screenshot && (sawFrames || o.input)) {
+        problem = std::string("'") + (sawFrames ? "--frames" : "--input") +
+                  "' belongs to a screenshot run ('--screenshot FILE.png'); 'gridbrawl sim' runs levels headless";
+        return ParseOutcome::Error;
+    }
+    return ParseOutcome::Ok;
+}
+
+}  // namespace gb
