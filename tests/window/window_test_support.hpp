@@ -52,11 +52,15 @@ private:
             m_problem = "Xvfb is not installed (tools/setup installs it)";
             return;
         }
+        // Servers started at the same moment by parallel test processes can pick the same free
+        // display number; the one that loses the race exits, so it is tried again.
+        for (int attempt = 0; attempt < kAttempts && m_name.empty(); ++attempt) TryStart(server);
+        if (m_name.empty()) m_problem = "Xvfb did not start in " + std::to_string(kAttempts) + " tries";
+    }
+
+    void TryStart(const std::string& server) {
         int fds[2];
-        if (pipe(fds) != 0) {
-            m_problem = "cannot make a pipe for Xvfb";
-            return;
-        }
+        if (pipe(fds) != 0) return;
         m_pid = fork();
         if (m_pid == 0) {
             close(fds[0]);
@@ -69,20 +73,24 @@ private:
             _exit(127);
         }
         close(fds[1]);
-        // The server writes its display number once it accepts connections.
+        // The server writes its display number once it accepts connections; a slow machine may
+        // take seconds.
         pollfd p{fds[0], POLLIN, 0};
         char buf[32] = {};
-        if (m_pid > 0 && poll(&p, 1, 10000) == 1 && read(fds[0], buf, sizeof buf - 1) > 0) {
+        if (m_pid > 0 && poll(&p, 1, 30000) == 1 && read(fds[0], buf, sizeof buf - 1) > 0) {
             m_name = ":" + std::string(buf, strcspn(buf, "\n"));
             setenv("DISPLAY", m_name.c_str(), 1);
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("SDL_VIDEODRIVER");
-        } else {
-            m_problem = "Xvfb did not start within 10 seconds";
+        } else if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
         }
         close(fds[0]);
     }
 
+    static constexpr int kAttempts = 5;
     pid_t m_pid = -1;
     std::string m_name;
     std::string m_problem;
