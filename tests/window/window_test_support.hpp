@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,12 +35,6 @@ public:
     const std::string& Name() const { return m_name; }
     const std::string& Problem() const { return m_problem; }
 
-    ~XvfbDisplay() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
-
 private:
     XvfbDisplay() { Start(); }
 
@@ -63,6 +58,10 @@ private:
         if (pipe(fds) != 0) return;
         m_pid = fork();
         if (m_pid == 0) {
+            // The server goes when this process does, after everything in it has finished
+            // (the leak check included): killed any earlier, threads still talking to it would
+            // be torn down under the leak checker's feet.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(fds[0]);
             const int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
