@@ -79,6 +79,12 @@ private:
         if (m_pid > 0 && poll(&p, 1, 30000) == 1 && read(fds[0], buf, sizeof buf - 1) > 0) {
             m_name = ":" + std::string(buf, strcspn(buf, "\n"));
             setenv("DISPLAY", m_name.c_str(), 1);
+#if defined(__SANITIZE_ADDRESS__)
+            // The leak checker's thread tracer crashed (signal 11) on Mesa's rasterizer threads in
+            // some window tests under ctest; drawing on the calling thread avoids them and gives
+            // the same pixels.
+            setenv("LP_NUM_THREADS", "0", 1);
+#endif
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("SDL_VIDEODRIVER");
         } else if (m_pid > 0) {
