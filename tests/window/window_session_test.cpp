@@ -5,6 +5,7 @@
 #include <stb_image_write.h>
 
 #include <sstream>
+#include <tuple>
 
 #include "app/play_session.hpp"
 #include "platform/render/camera.hpp"
@@ -179,27 +180,33 @@ std::string LabelLevel(const std::string& text, const std::string& fontSize) {
 
 bool IsWhite(Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 
-class WatchSession : public ::testing::Test {
-protected:
-    void SetUp() override {
-        GB_REQUIRE_DISPLAY();
+// A watched session on a label level in a temporary directory.
+struct WatchedLabel {
+    bool Open() {
         WriteBytes(dir / "label.json", LabelLevel("AB", "100"));
         session = std::make_unique<PlaySession>(WatchOptions(dir, "label.json"), out, err);
-        ASSERT_EQ(session->Open(), 0) << err.str();
+        return session->Open() == 0;
     }
-
     Picture Frame() { return DrawFrame(*session); }
-    // White pixels in the right half of the title's rect (1000 x 200 at the centre): where
-    // "AB" at 100 pixels does not reach and a longer text does.
-    static int RightHalfText(const Picture& p) { return p.Count(540, 860, 1040, 1060, IsWhite); }
-    static int LeftHalfText(const Picture& p) { return p.Count(40, 860, 540, 1060, IsWhite); }
 
     TempDir dir;
     std::ostringstream out, err;
     std::unique_ptr<PlaySession> session;
 };
 
-TEST_F(WatchSession, ChangedLabelTextShowsInTheNextFrame) {
+// White pixels in the right half of the title's rect (1000 x 200 at the centre): where "AB" at
+// 100 pixels does not reach and a longer text does.
+int RightHalfText(const Picture& p) { return p.Count(540, 860, 1040, 1060, IsWhite); }
+int LeftHalfText(const Picture& p) { return p.Count(40, 860, 540, 1060, IsWhite); }
+
+TEST(WatchSession, ChangedLabelTextShowsInTheNextFrame) {
+    GB_REQUIRE_DISPLAY();
+    WatchedLabel w;
+    ASSERT_TRUE(w.Open()) << w.err.str();
+    TempDir& dir = w.dir;
+    std::ostringstream& out = w.out;
+    std::unique_ptr<PlaySession>& session = w.session;
+    auto Frame = [&w] { return w.Frame(); };
     const Picture before = Frame();
     ASSERT_GT(LeftHalfText(before), 500);
     ASSERT_EQ(RightHalfText(before), 0);
@@ -215,7 +222,14 @@ TEST_F(WatchSession, ChangedLabelTextShowsInTheNextFrame) {
     EXPECT_EQ(session->CurrentEngine().Store().GetInt("Coins"), 30);
 }
 
-TEST_F(WatchSession, BrokenFileShowsItsErrorWhileTheLastGoodLevelRuns) {
+TEST(WatchSession, BrokenFileShowsItsErrorWhileTheLastGoodLevelRuns) {
+    GB_REQUIRE_DISPLAY();
+    WatchedLabel w;
+    ASSERT_TRUE(w.Open()) << w.err.str();
+    TempDir& dir = w.dir;
+    std::ostringstream& out = w.out;
+    std::unique_ptr<PlaySession>& session = w.session;
+    auto Frame = [&w] { return w.Frame(); };
     Frame();
     WriteBytes(dir / "label.json", LabelLevel("AB CDEFGHIJ", "\"big\""));
     session->CheckWatchedFiles();

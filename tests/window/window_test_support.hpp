@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,12 +35,6 @@ public:
     const std::string& Name() const { return m_name; }
     const std::string& Problem() const { return m_problem; }
 
-    ~XvfbDisplay() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
-
 private:
     XvfbDisplay() { Start(); }
 
@@ -52,13 +47,21 @@ private:
             m_problem = "Xvfb is not installed (tools/setup installs it)";
             return;
         }
+        // Servers started at the same moment by parallel test processes can pick the same free
+        // display number; the one that loses the race exits, so it is tried again.
+        for (int attempt = 0; attempt < kAttempts && m_name.empty(); ++attempt) TryStart(server);
+        if (m_name.empty()) m_problem = "Xvfb did not start in " + std::to_string(kAttempts) + " tries";
+    }
+
+    void TryStart(const std::string& server) {
         int fds[2];
-        if (pipe(fds) != 0) {
-            m_problem = "cannot make a pipe for Xvfb";
-            return;
-        }
+        if (pipe(fds) != 0) return;
         m_pid = fork();
         if (m_pid == 0) {
+            // The server goes when this process does, after everything in it has finished
+            // (the leak check included): killed any earlier, threads still talking to it would
+            // be torn down under the leak checker's feet.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(fds[0]);
             const int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
@@ -69,20 +72,30 @@ private:
             _exit(127);
         }
         close(fds[1]);
-        // The server writes its display number once it accepts connections.
+        // The server writes its display number once it accepts connections; a slow machine may
+        // take seconds.
         pollfd p{fds[0], POLLIN, 0};
         char buf[32] = {};
-        if (m_pid > 0 && poll(&p, 1, 10000) == 1 && read(fds[0], buf, sizeof buf - 1) > 0) {
+        if (m_pid > 0 && poll(&p, 1, 30000) == 1 && read(fds[0], buf, sizeof buf - 1) > 0) {
             m_name = ":" + std::string(buf, strcspn(buf, "\n"));
             setenv("DISPLAY", m_name.c_str(), 1);
+#if defined(__SANITIZE_ADDRESS__)
+            // The leak checker's thread tracer crashed (signal 11) on Mesa's rasterizer threads in
+            // some window tests under ctest; drawing on the calling thread avoids them and gives
+            // the same pixels.
+            setenv("LP_NUM_THREADS", "0", 1);
+#endif
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("SDL_VIDEODRIVER");
-        } else {
-            m_problem = "Xvfb did not start within 10 seconds";
+        } else if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
         }
         close(fds[0]);
     }
 
+    static constexpr int kAttempts = 5;
     pid_t m_pid = -1;
     std::string m_name;
     std::string m_problem;
