@@ -79,5 +79,26 @@ TEST(SceneLimit, SimStopsWithExitOneAndTheMessage) {
         << said;
 }
 
+// The limit reached from inside a routine (a spawner's cycle) ends the run the same way: the
+// routine hands the failure to the scene, and sim exits 1 with the message instead of aborting.
+TEST(SceneLimit, ASpawnerReachingTheLimitStopsSimWithExitOne) {
+    testing::TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    std::string children;
+    for (int i = 0; i < 999; ++i) children += std::string(i ? "," : "") + R"({"name": "Piece"})";
+    testing::WriteBytes(dir / "spawn.json",
+                        LevelText(R"({"name": "Spawner", "components": [
+                                       {"type": "TimedSpawner", "template": "template:blob", "interval": 0.01}]})",
+                                  R"("templates": {"blob": {"name": "Blob", "children": [)" + children + "]}},"));
+    const auto run = testing::RunGridbrawl({"sim", "--level", (dir / "spawn.json").string(), "--frames", "200",
+                                            "--data-dir", (dir / "data").string(), "--quiet"},
+                                           (dir / "err.txt").string());
+    EXPECT_EQ(run.status, 1);
+    const std::string said = run.out + testing::ReadBytes(dir / "err.txt");
+    EXPECT_NE(said.find("instantiating the template \"blob\" would take the scene \"test\" past 100000 live objects"),
+              std::string::npos)
+        << said;
+}
+
 }  // namespace
 }  // namespace gb
