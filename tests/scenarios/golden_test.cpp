@@ -68,6 +68,14 @@ std::string Hex(uint64_t value) {
     return text;
 }
 
+// Level-data warnings name the level file by the path it was given; the hash must not depend on
+// where the checkout lies, so the scenarios folder is cut from the text before hashing.
+std::string WithoutFolder(std::string text, const fs::path& folder) {
+    const std::string prefix = folder.string() + "/";
+    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at)) text.erase(at, prefix.size());
+    return text;
+}
+
 struct Hashes {
     std::string dump;
     std::string log;
@@ -110,7 +118,8 @@ TEST_P(ScenarioGolden, DumpAndLogHashAsRecorded) {
     const SimRun sim = RunSim(dir, SimArguments(run, kScenarios), lastFrame);
     ASSERT_EQ(sim.result.status, 0) << RunLine(run) << " failed:\n" << sim.err;
     ASSERT_FALSE(sim.dumpText.empty()) << RunLine(run) << " wrote no dump";
-    const Hashes actual{Hex(Fnv1a64(sim.dumpText)), Hex(Fnv1a64(sim.result.out))};
+    const Hashes actual{Hex(Fnv1a64(WithoutFolder(sim.dumpText, kScenarios))),
+                        Hex(Fnv1a64(WithoutFolder(sim.result.out, kScenarios)))};
 
     const fs::path golden = kScenarios / (std::string(run.name) + ".golden");
     if (Recording()) {
