@@ -335,8 +335,13 @@ void Scene::RunEndOfFrame() {
 
 // Every component in a hook list overrides the hook, so guessing Component's own empty hook as
 // the target (what g++ does when it can) only adds a compare to each call.
+#if defined(__GNUC__) && !defined(__clang__)
+#define GB_NO_SPECULATIVE_DEVIRTUALIZATION [[gnu::optimize("no-devirtualize-speculatively")]]
+#else
+#define GB_NO_SPECULATIVE_DEVIRTUALIZATION  // clang does not guess targets this way
+#endif
 template <class Fn>
-[[gnu::optimize("no-devirtualize-speculatively")]] void Scene::Dispatch(std::vector<Component*>& list, Fn&& fn) {
+GB_NO_SPECULATIVE_DEVIRTUALIZATION void Scene::Dispatch(std::vector<Component*>& list, Fn&& fn) {
     // Components added during the pass join in the next one.
     const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
