@@ -1,0 +1,64 @@
+#include "combat/fire_flame_thrower.hpp"
+
+#include "combat/health.hpp"
+#include "flow/game_manager.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/scene/class_registry.hpp"
+#include "platform/scene/scene.hpp"
+#include "platform/scene/scene_object.hpp"
+#include "platform/services/random.hpp"
+
+namespace gb {
+
+GB_REGISTER_COMPONENT(FireFlameThrower) {
+    cls.Field("c_MinCoolDownTime", &FireFlameThrower::c_MinCoolDownTime);
+    cls.Field("c_MaxCoolDownTime", &FireFlameThrower::c_MaxCoolDownTime);
+    cls.Field("c_SphereCastCenter", &FireFlameThrower::c_SphereCastCenter);
+    cls.Field("c_ParticleSystem", &FireFlameThrower::c_ParticleSystem);
+    cls.Field("c_SphereCastRadius", &FireFlameThrower::c_SphereCastRadius);
+    cls.Field("c_AmountOfPotentialHits", &FireFlameThrower::c_AmountOfPotentialHits);
+    cls.Field("c_DamagePerHit", &FireFlameThrower::c_DamagePerHit);
+    cls.Field("c_FlameDuration", &FireFlameThrower::c_FlameDuration);
+    cls.Field("m_TimeAllocatedToEachHit", &FireFlameThrower::m_TimeAllocatedToEachHit, FieldRole::Runtime);
+}
+
+void FireFlameThrower::Start() {
+    m_TimeAllocatedToEachHit = c_FlameDuration / static_cast<float>(c_AmountOfPotentialHits);
+    StartRoutine(FireArrow());
+}
+
+FrameRoutine FireFlameThrower::FireArrow() {
+    co_await WaitSeconds{GetRandom().Range(c_MinCoolDownTime, c_MaxCoolDownTime)};
+    const bool built = GameManager::Instance && GameManager::Instance->m_HasBuiltPlayer;
+    if (!built || Object().tag != "InBuildWeapon") {
+        StartRoutine(FireArrow());
+        co_return;
+    }
+    SetFlame(true);
+    for (int i = 0;; ++i) {
+        if (i >= c_AmountOfPotentialHits) {
+            StartRoutine(FireArrow());
+            co_return;
+        }
+        CallHit();
+        if (i == c_AmountOfPotentialHits - 1) SetFlame(false);
+        co_await WaitSeconds{m_TimeAllocatedToEachHit};
+    }
+}
+
+// Every collider in reach counts: a section with two colliders inside the sphere burns twice.
+void FireFlameThrower::CallHit() {
+    PhysicsWorld* world = PhysicsWorld::Of(GetScene());
+    if (!world || !c_SphereCastCenter) return;
+    for (Collider* collider : world->OverlapSphere(c_SphereCastCenter->Position(), c_SphereCastRadius)) {
+        if (Health* health = collider->Object().GetComponent<Health>())
+            health->SubtractFireHealth(static_cast<float>(c_DamagePerHit));
+    }
+}
+
+void FireFlameThrower::SetFlame(bool on) {
+    if (c_ParticleSystem) c_ParticleSystem->SetActive(on);
+}
+
+}  // namespace gb
