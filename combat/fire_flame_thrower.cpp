@@ -24,14 +24,16 @@ GB_REGISTER_COMPONENT(FireFlameThrower) {
 }
 
 void FireFlameThrower::Start() {
-    m_TimeAllocatedToEachHit = c_FlameDuration / static_cast<float>(c_AmountOfPotentialHits);
+    // An attack of no hits has no slots to share the flame's time between.
+    m_TimeAllocatedToEachHit = c_AmountOfPotentialHits > 0 ? c_FlameDuration / static_cast<float>(c_AmountOfPotentialHits) : 0;
     StartRoutine(FireArrow());
 }
 
 FrameRoutine FireFlameThrower::FireArrow() {
     co_await WaitSeconds{GetRandom().Range(c_MinCoolDownTime, c_MaxCoolDownTime)};
     const bool built = GameManager::Instance && GameManager::Instance->m_HasBuiltPlayer;
-    if (!built || Object().tag != "InBuildWeapon") {
+    // Not built, cut loose, or an attack of no hits (whose flame would never go off): wait again.
+    if (!built || Object().tag != "InBuildWeapon" || c_AmountOfPotentialHits <= 0) {
         StartRoutine(FireArrow());
         co_return;
     }

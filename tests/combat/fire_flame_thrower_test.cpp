@@ -106,6 +106,18 @@ TEST_F(FlameTest, AOneHitAttackSwitchesTheFlameOffInTheStepItCameOn) {
     EXPECT_FALSE(everOn);
 }
 
+TEST_F(FlameTest, AnAttackOfNoHitsNeverLightsTheFlame) {
+    Flamer().c_AmountOfPotentialHits = 0;
+    Built();
+    bool everOn = false;
+    for (int frame = 0; frame < 120; ++frame) {
+        Frames();
+        everOn = everOn || FlameOn();
+    }
+    EXPECT_FALSE(everOn) << "a flame switched on with no last hit to switch it off would burn for good";
+    EXPECT_FLOAT_EQ(Lost("Vehicle/Tail"), 0);
+}
+
 TEST_F(FlameTest, EachHitSetsTheBurnRateRatherThanAddingToIt) {
     GameManager::Instance->c_MinimumBurnTime = 2;
     GameManager::Instance->c_MaxBurnTime = 5;
