@@ -1,25 +1,8 @@
 #include "app/play_options.hpp"
 
-#include <charconv>
+#include "app/option_parsing.hpp"
 
 namespace gb {
-
-namespace {
-
-template <class I>
-bool ParseWhole(const std::string& text, I& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && !text.empty();
-}
-
-bool ParseSize(const std::string& text, int& width, int& height) {
-    const auto x = text.find('x');
-    return x != std::string::npos && ParseWhole(text.substr(0, x), width) && ParseWhole(text.substr(x + 1), height) &&
-           width >= 1 && height >= 1 && width <= 16384 && height <= 16384;
-}
-
-}  // namespace
 
 ParseOutcome ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& o, std::string& problem) {
     bool sawFrames = false;
@@ -55,9 +38,9 @@ ParseOutcome ParsePlayOptions(const std::vector<std::string>& args, PlayOptions&
             sawFrames = true;
         } else if (a == "--input") o.input = v;
         else if (a == "--screen") {
-            if (!ParseSize(v, o.screenWidth, o.screenHeight)) return bad("expected WIDTHxHEIGHT in pixels, e.g. 1080x1920");
+            if (!ParseScreenSize(v, o.screenWidth, o.screenHeight)) return bad("expected WIDTHxHEIGHT in pixels, e.g. 1080x1920");
         } else if (a == "--window") {
-            if (!ParseSize(v, o.windowWidth, o.windowHeight)) return bad("expected WIDTHxHEIGHT, e.g. 540x960");
+            if (!ParseScreenSize(v, o.windowWidth, o.windowHeight)) return bad("expected WIDTHxHEIGHT, e.g. 540x960");
         }
     }
     if (o.screenshot && !sawFrames) {

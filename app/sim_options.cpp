@@ -1,18 +1,12 @@
 #include "app/sim_options.hpp"
 
-#include <charconv>
 #include <cmath>
+
+#include "app/option_parsing.hpp"
 
 namespace gb {
 
 namespace {
-
-template <class I>
-bool ParseWhole(const std::string& text, I& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && !text.empty();
-}
 
 // A frame time is a float in the engine: a value that rounds to 0 there, or nearly so, runs no
 // time at all. From a microsecond up every frame moves the clock.
@@ -99,10 +93,8 @@ ParseOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions& o
                 return bad("expected a frame time from 0.000001 to 1 second");
             o.dt = static_cast<float>(dt);
         } else if (a == "--screen") {
-            const auto x = v.find('x');
             int w = 0, h = 0;
-            if (x == std::string::npos || !ParseWhole(v.substr(0, x), w) || !ParseWhole(v.substr(x + 1), h) || w < 1 ||
-                h < 1 || w > 16384 || h > 16384)
+            if (!ParseScreenSize(v, w, h))
                 return bad("expected WIDTHxHEIGHT in pixels, e.g. 1080x1920");
             o.screenWidth = w;
             o.screenHeight = h;

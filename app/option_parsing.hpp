@@ -1,0 +1,23 @@
+#pragma once
+// Parsing of command-line values shared by the commands: whole numbers that must be the whole
+// word, and screen sizes "WxH".
+#include <charconv>
+#include <string>
+
+namespace gb {
+
+template <class I>
+bool ParseWhole(const std::string& text, I& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+// "WIDTHxHEIGHT" in pixels, each 1 to 16384.
+inline bool ParseScreenSize(const std::string& text, int& width, int& height) {
+    const auto x = text.find('x');
+    return x != std::string::npos && ParseWhole(text.substr(0, x), width) && ParseWhole(text.substr(x + 1), height) &&
+           width >= 1 && height >= 1 && width <= 16384 && height <= 16384;
+}
+
+}  // namespace gb
