@@ -50,7 +50,8 @@ ParseOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions& o
         if (a == "--help" || a == "-h") return ParseOutcome::Help;
         const bool takesValue = a == "--level" || a == "--seed" || a == "--frames" || a == "--seconds" ||
                                 a == "--dt" || a == "--screen" || a == "--input" || a == "--data-dir" ||
-                                a == "--store" || a == "--dump" || a == "--dump-frame" || a == "--attempts";
+                                a == "--store" || a == "--dump" || a == "--dump-frame" || a == "--attempts" ||
+                                a == "--opponent";
         if (!takesValue && a != "--quiet" && a != "--autoplay") {
             problem = "unknown argument '" + a + "'";
             return ParseOutcome::Error;
@@ -114,6 +115,10 @@ ParseOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions& o
             if (!ParseWhole(v, o.attempts) || o.attempts < 1 || o.attempts > 1000000)
                 return bad("expected a number of attempts from 1 to 1000000");
             sawAttempts = true;
+        } else if (a == "--opponent") {
+            int index = 0;
+            if (!ParseWhole(v, index) || index < 0) return bad("expected an opponent index 0 or more");
+            o.opponent = index;
         }
     }
     if (!sawLevel) {
