@@ -298,14 +298,14 @@ int RunLabCommand(const std::vector<std::string>& args, std::ostream& out, std::
         LabMergeOptions options;
         switch (ParseLabMergeOptions(std::vector<std::string>(args.begin() + 1, args.end()), options, problem)) {
             case ParseOutcome::Help: out << kLabUsage; return 0;
-            case ParseOutcome::Error: err << "gridbrawl lab merge: " << problem << "\n" << kLabUsage; return 2;
+            case ParseOutcome::Error: err << "gridbrawl lab merge: " << problem << "\n"; return 2;
             case ParseOutcome::Ok: return RunMerge(options, out, err);
         }
     }
     LabOptions options;
     switch (ParseLabOptions(args, options, problem)) {
         case ParseOutcome::Help: out << kLabUsage; return 0;
-        case ParseOutcome::Error: err << "gridbrawl lab: " << problem << "\n" << kLabUsage; return 2;
+        case ParseOutcome::Error: err << "gridbrawl lab: " << problem << "\n"; return 2;
         case ParseOutcome::Ok: break;
     }
     return RunLab(options, out, err);
