@@ -199,6 +199,14 @@ int RunLab(const LabOptions& options, std::ostream& out, std::ostream& err) {
                     options.shard, options.shards, roster.presets, roster.opponents};
     if (info.presets.empty()) info.presets = {"-"};
 
+    // Before any fight is played: results that cannot be written are not worth playing.
+    std::error_code made;
+    std::filesystem::create_directories(options.out, made);
+    if (made || !std::filesystem::is_directory(options.out)) {
+        err << "gridbrawl lab: '--out " << options.out.string() << "': cannot make the output directory"
+            << (made ? ": " + made.message() : std::string(": a file of that name is in the way")) << "\n";
+        return 2;
+    }
     const int64_t begin = options.fights * options.shard / options.shards;
     const int64_t end = options.fights * (options.shard + 1) / options.shards;
     const auto count = static_cast<size_t>(end - begin);

@@ -20,12 +20,6 @@ bool ParseShard(const std::string& text, int& shard, int& shards) {
            ParseWhole(text.substr(slash + 1), shards) && shards >= 1 && shard >= 0 && shard < shards;
 }
 
-bool ParseSeconds(const std::string& text, double& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && std::isfinite(out);
-}
-
 int DefaultJobs() {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMostJobs));

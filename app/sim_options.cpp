@@ -16,12 +16,6 @@ constexpr double kMaxSeconds = 1e7;
 // So that --seconds over --dt always gives a frame count well inside int64.
 static_assert(kMaxSeconds / kMinFrameTime < 1e15);
 
-bool ParseSeconds(const std::string& text, double& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && std::isfinite(out);
-}
-
 // The dump is written after one frame of the run; without --dump-frame, after the last.
 ParseOutcome CheckDumpFrame(SimOptions& o, bool sawDumpFrame, std::string& problem) {
     if (o.frames == 0) {

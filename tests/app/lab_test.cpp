@@ -98,7 +98,7 @@ TEST_F(LabFifty, TheCsvHasOneRowAFightAndTheSummaryAddsUp) {
         EXPECT_TRUE(f.outcome == "won" || f.outcome == "lost") << "fight " << i << ": " << f.outcome;
         EXPECT_GE(f.parts, 1);
         EXPECT_GT(f.duration, 0);
-        EXPECT_LE(f.spend, std::max(f.budget, 70)) << "within the budget, or the cheapest part alone";
+        EXPECT_TRUE(f.spend <= f.budget || f.parts == 1) << "within the budget, or the cheapest part alone";
         ++perCell[{f.preset, f.opponent}];
     }
     // Every preset meets every opponent, as evenly as fifty fights allow.
@@ -222,6 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
         LabArgsCase{{"UnknownArgument"}, {"--level", "LEVEL", "--fights", "5", "--fast"}, "unknown argument '--fast'"},
         LabArgsCase{{"MissingValue"}, {"--level", "LEVEL", "--fights"}, "'--fights' needs a value"},
         LabArgsCase{{"LevelNotThere"}, {"--level", "/nonexistent/level.json", "--fights", "5"}, "/nonexistent/level.json"},
+        LabArgsCase{{"OutputIsAFile"}, {"--level", "LEVEL", "--fights", "5", "--out", "LEVEL"},
+                    "cannot make the output directory"},
         LabArgsCase{{"MergeOfNothing"}, {"merge"}, "name the directories of the shards"},
         LabArgsCase{{"MergeOfAnotherDirectory"}, {"merge", "/"}, "no run.json"}),
     CaseName);
