@@ -226,7 +226,8 @@ int RunLab(const LabOptions& options, std::ostream& out, std::ostream& err) {
     runner.Run(
         count,
         [&](size_t k) {
-            std::filesystem::create_directories(dirOf(k));
+            std::error_code ec;  // a directory that cannot be made fails the fight, not the lab
+            std::filesystem::create_directories(dirOf(k), ec);
             return LabChildJob{SimArgs(planOf(k), levelFile, dirOf(k)), dirOf(k) / "stderr.txt"};
         },
         [&](size_t k, LabChildResult&& child) {

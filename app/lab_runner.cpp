@@ -63,24 +63,29 @@ bool Spawn(const LabChildJob& job, Child& child) {
         child.result.errTail = "cannot start a fight process";
         return false;
     }
+    // Never blocking on a child: the lab must go on watching the others' clocks.
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     child.fd = fds[0];
     child.started = Clock::now();
     child.errFile = job.errFile;
     return true;
 }
 
-// Reads what is there; false at the end of the child's output.
+// Reads what is there; false at the end of the child's output, or once it has printed more than
+// any fight's log could hold (a child gone wrong, stopped like a hung one).
 bool Drain(Child& child) {
+    constexpr size_t kMostOutput = size_t{64} << 20;
     char buffer[16384];
     for (;;) {
         const ssize_t n = read(child.fd, buffer, sizeof buffer);
         if (n > 0) {
             child.result.out.append(buffer, static_cast<size_t>(n));
-            if (static_cast<size_t>(n) < sizeof buffer) return true;
-            continue;
+            if (child.result.out.size() <= kMostOutput) continue;
+            kill(child.pid, SIGKILL);
+            return false;
         }
         if (n < 0 && errno == EINTR) continue;
-        return false;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
 }
 
@@ -119,8 +124,10 @@ void LabRunner::Run(size_t count, const std::function<LabChildJob(size_t)>& jobO
             Child& c = *it;
             bool over = false;
             if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) over = !Drain(c);
-            if (!over && Clock::now() - c.started > limit) {
-                kill(c.pid, SIGKILL);
+            // A fight that ran past the limit is a timeout, whether it is still running or has
+            // just finished, late.
+            if (Clock::now() - c.started > limit) {
+                if (!over) kill(c.pid, SIGKILL);
                 c.result.timedOut = true;
                 over = true;
             }
