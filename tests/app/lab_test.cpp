@@ -127,6 +127,12 @@ TEST_F(LabFifty, TheCsvHasOneRowAFightAndTheSummaryAddsUp) {
     EXPECT_EQ(fightsSum, kFights);
     EXPECT_EQ(wonSum, all.won);
     EXPECT_NEAR(all.rate, 100.0 * all.won / kFights, 0.05);
+
+    // The plot beside them, where python3-matplotlib is there to draw it.
+    if (std::system("/usr/bin/python3 -c 'import matplotlib' 2>/dev/null") == 0)
+        EXPECT_EQ(Whole("plot.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << s_run->err;
+    else
+        EXPECT_NE(s_run->err.find("lab: no plot"), std::string::npos) << s_run->err;
 }
 
 TEST_F(LabFifty, ShardsMergedGiveTheUnshardedRunsFiles) {
@@ -169,13 +175,6 @@ TEST_F(LabFifty, ShardsMergedGiveTheUnshardedRunsFiles) {
     EXPECT_NE(mixed.err.find("is of another run"), std::string::npos) << mixed.err;
 }
 
-TEST_F(LabFifty, ThePlotIsAPngWhereMatplotlibIsInstalled) {
-    ASSERT_EQ(s_run->result.status, 0) << s_run->err;
-    if (std::system("/usr/bin/python3 -c 'import matplotlib' 2>/dev/null") != 0)
-        GTEST_SKIP() << "python3-matplotlib is not installed (tools/setup installs it)";
-    EXPECT_EQ(Whole("plot.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << s_run->err;
-}
-
 // A fight still running at the wall-clock limit is stopped and counted; the lab goes on.
 TEST(Lab, AFightPastTheWallClockLimitIsATimeoutRow) {
     TempDir dir;
@@ -188,6 +187,32 @@ TEST(Lab, AFightPastTheWallClockLimitIsATimeoutRow) {
     for (size_t i = 1; i < lines.size(); ++i) EXPECT_NE(lines[i].find(",timeout,"), std::string::npos) << lines[i];
     EXPECT_NE(run.err.find("stopped at the wall-clock limit"), std::string::npos) << run.err;
     EXPECT_NE(run.result.out.find("| all | all | 3 | 0 | 0 | 3 |"), std::string::npos) << run.result.out;
+}
+
+// A level whose every fight fails: its grid asks for more tiles than a scene holds, so each
+// `sim` stops with exit status 1 at its first frame. Each fight is an error row, with the reason
+// on stderr, and the lab still finishes.
+TEST(Lab, AFightWhoseProcessFailsIsAnErrorRow) {
+    TempDir dir;
+    WriteBytes(dir / "broken.json", R"({"format": 1, "scene": "broken",
+        "templates": {"tile": {"name": "Tile"}, "car": {"name": "Car"}},
+        "enemies": {"dummy": {"EnemyObjectPrefab": "template:car"}},
+        "objects": [
+          {"name": "Enemies", "components": [{"type": "EnemyManager", "DifferentEnemys": ["enemy:dummy"]}]},
+          {"name": "Grid", "components": [
+            {"type": "CreateTiledGrid", "c_BaseTilePrefab": "template:tile", "c_BaseTileWidth": 1,
+             "c_BaseTileHeight": 1, "AmountOfTilesOnXAxis": 1000, "AmountOfTilesOnYAxis": 100,
+             "PlayerPositionX": 0, "PlayerPositionY": 0},
+            {"type": "InventoryItemManagement"}]}]})");
+    const LabRun run = Lab(dir, {"--level", (dir / "broken.json").string(), "--fights", "2", "--jobs", "2", "--out",
+                                 (dir / "out").string(), "--no-plot"},
+                           "broken");
+    ASSERT_EQ(run.result.status, 0) << run.err;
+    const auto lines = SplitLines(ReadBytes(dir / "out" / "fights.csv"));
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t i = 1; i < lines.size(); ++i) EXPECT_NE(lines[i].find(",-,dummy,0,,0,0,error,"), std::string::npos) << lines[i];
+    EXPECT_NE(run.err.find("failed: exit status 1: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("past 100000 live objects"), std::string::npos) << run.err;
 }
 
 struct LabArgsCase : NamedCase {
