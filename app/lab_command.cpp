@@ -174,7 +174,16 @@ bool WriteResults(const std::filesystem::path& dir, const LabRunInfo& info, cons
     std::filesystem::create_directories(dir, ec);
     std::ostringstream csv;
     WriteLabCsv(csv, rows);
-    const std::string summary = LabSummary(info, rows);
+    // The summary is drawn from the rows as the CSV holds them (durations and damage to two
+    // decimals), so that a merge of shards, which has only their CSVs, gives the same one.
+    std::istringstream written(csv.str());
+    std::vector<LabFightRecord> asWritten;
+    std::string problem;
+    if (!ReadLabCsv(written, asWritten, problem)) {
+        err << "gridbrawl lab: the CSV does not read back: " << problem << "\n";
+        return false;
+    }
+    const std::string summary = LabSummary(info, asWritten);
     if (!WriteText(dir / "fights.csv", csv.str(), err) || !WriteText(dir / "run.json", LabRunInfoJson(info), err) ||
         !WriteText(dir / "summary.md", summary, err))
         return false;
