@@ -214,7 +214,9 @@ void AutoplayBot::StepOutcome() {
         return;
     }
     const FightSight fight = LookAtFight(m_engine.CurrentScene());
-    if (fight.built && !fight.hasOpponent && !flow.outcome && m_pushes > 0) {
+    // Without an opponent nothing will end the fight: the bot gives up once it has driven (or
+    // found it cannot).
+    if (fight.built && !fight.hasOpponent && !flow.outcome && (m_pushes > 0 || !m_driving)) {
         EndAttempt("drove to x " + std::to_string(std::lround(fight.vehicleX * 100)) + " cm; no opponent to fight",
                    false);
         return;
