@@ -18,6 +18,7 @@
 #include "app/lab_roster.hpp"
 #include "app/lab_runner.hpp"
 #include "app/lab_table.hpp"
+#include "app/sim_command.hpp"
 #include "platform/data/level_data.hpp"
 
 #ifndef GB_CONTENT_DIR
@@ -192,6 +193,22 @@ bool WriteResults(const std::filesystem::path& dir, const LabRunInfo& info, cons
     return true;
 }
 
+// One fight of the run, played here with its log on `out`: how a designer looks into a row of the
+// CSV (a timeout, a surprising win). The data directory is a fresh one, as in the run.
+int Replay(const LabOptions& options, const LabRoster& roster, const std::filesystem::path& level, std::ostream& out,
+           std::ostream& err) {
+    ScratchDir scratch;
+    std::vector<std::string> args = SimArgs(PlanLabFight(options.seed, options.replay, roster), level, scratch.Path());
+    err << "lab: fight " << options.replay << " is: gridbrawl";
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--data-dir") ++i;  // a scratch directory of this run, of no use to repeat
+        else err << ' ' << args[i];
+    }
+    err << "\n";
+    args.erase(args.begin());
+    return RunSimCommand(args, out, err);
+}
+
 int RunLab(const LabOptions& options, std::ostream& out, std::ostream& err) {
     LevelLoadResult level = LoadLevelFile(options.level);
     if (!level.level) {
@@ -203,6 +220,7 @@ int RunLab(const LabOptions& options, std::ostream& out, std::ostream& err) {
         err << "gridbrawl lab: " << options.level.string() << " has no EnemyManager with opponents to fight\n";
         return 2;
     }
+    if (options.replay >= 0) return Replay(options, roster, std::filesystem::absolute(options.level), out, err);
     bool read = false;
     LabRunInfo info{level.level->sceneName, HashText(ReadFile(options.level, read)), options.seed, options.fights,
                     options.shard, options.shards, roster.presets, roster.opponents};

@@ -37,7 +37,7 @@ ParseOutcome ParseLabOptions(const std::vector<std::string>& args, LabOptions& o
             continue;
         }
         const bool takesValue = a == "--level" || a == "--fights" || a == "--seed" || a == "--jobs" || a == "--out" ||
-                                a == "--shard" || a == "--fight-timeout";
+                                a == "--shard" || a == "--fight-timeout" || a == "--replay";
         if (!takesValue) {
             problem = "unknown argument '" + a + "'";
             return ParseOutcome::Error;
@@ -70,6 +70,8 @@ ParseOutcome ParseLabOptions(const std::vector<std::string>& args, LabOptions& o
         } else if (a == "--shard") {
             if (!ParseShard(v, o.shard, o.shards))
                 return bad("expected I/N, slice I (0 to N-1) of N, e.g. 0/4");
+        } else if (a == "--replay") {
+            if (!ParseWhole(v, o.replay) || o.replay < 0) return bad("expected a fight index 0 or more");
         } else if (a == "--fight-timeout") {
             if (!ParseSeconds(v, o.fightTimeout) || o.fightTimeout <= 0 || o.fightTimeout > 86400)
                 return bad("expected seconds from more than 0 to 86400");
@@ -81,6 +83,10 @@ ParseOutcome ParseLabOptions(const std::vector<std::string>& args, LabOptions& o
     }
     if (!sawFights) {
         problem = "'--fights N' is required";
+        return ParseOutcome::Error;
+    }
+    if (o.replay >= o.fights) {
+        problem = "'--replay " + std::to_string(o.replay) + "': the run has fights 0 to " + std::to_string(o.fights - 1);
         return ParseOutcome::Error;
     }
     if (o.shards > o.fights) {

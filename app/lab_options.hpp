@@ -18,6 +18,7 @@ struct LabOptions {
     int shard = 0, shards = 1;         // play slice `shard` (from 0) of `shards`
     double fightTimeout = 120;         // wall-clock seconds before a fight is stopped
     bool plot = true;
+    int64_t replay = -1;               // play only this fight of the run, printing its log
 };
 
 struct LabMergeOptions {
@@ -28,7 +29,7 @@ struct LabMergeOptions {
 
 inline constexpr const char* kLabUsage =
     "usage: gridbrawl lab --level FILE --fights N [--seed S] [--jobs J] [--out DIR] [--shard I/N]\n"
-    "                     [--fight-timeout SECONDS] [--no-plot]\n"
+    "                     [--fight-timeout SECONDS] [--no-plot] [--replay I]\n"
     "       gridbrawl lab merge DIR... [--out DIR] [--no-plot]\n"
     "Plays N fights headless, each an autoplay attempt with a build drawn at random from one of the\n"
     "level's presets against one of its opponents, taken in turn, in parallel processes; writes\n"
@@ -43,7 +44,9 @@ inline constexpr const char* kLabUsage =
     "                          with 'gridbrawl lab merge'\n"
     "  --fight-timeout SECONDS a fight still running after this much wall time is stopped and\n"
     "                          counted as a timeout (default 120)\n"
-    "  --no-plot               write no plot\n";
+    "  --no-plot               write no plot\n"
+    "  --replay I              play fight I of the run alone and print its log, as 'gridbrawl sim'\n"
+    "                          does; the sim command line it runs goes to stderr\n";
 
 ParseOutcome ParseLabOptions(const std::vector<std::string>& args, LabOptions& options, std::string& problem);
 // `args` are the words after "merge".

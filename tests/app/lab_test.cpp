@@ -175,6 +175,31 @@ TEST_F(LabFifty, ShardsMergedGiveTheUnshardedRunsFiles) {
     EXPECT_NE(mixed.err.find("is of another run"), std::string::npos) << mixed.err;
 }
 
+// A row of the CSV played again alone gives the same fight: its log has the row's build and outcome.
+TEST_F(LabFifty, AFightReplayedAloneIsTheRowsFight) {
+    ASSERT_EQ(s_run->result.status, 0) << s_run->err;
+    const auto lines = SplitLines(Whole("fights.csv"));
+    for (const int fight : {7, 30}) {
+        SCOPED_TRACE("fight " + std::to_string(fight));
+        auto args = RunArgs(*s_dir, "unused");
+        args.insert(args.end(), {"--replay", std::to_string(fight)});
+        const LabRun replay = Lab(*s_dir, args, "replay");
+        ASSERT_EQ(replay.result.status, 0) << replay.err;
+        EXPECT_NE(replay.err.find("lab: fight " + std::to_string(fight) + " is: gridbrawl sim "), std::string::npos);
+        LabFightRecord record;
+        ReadFightLog(replay.result.out, 1.0 / 60, record);
+        std::istringstream row(lines[0] + "\n" + lines[static_cast<size_t>(fight) + 1] + "\n");
+        std::vector<LabFightRecord> rows;
+        std::string problem;
+        ASSERT_TRUE(ReadLabCsv(row, rows, problem)) << problem;
+        EXPECT_EQ(record.build, rows[0].build);
+        EXPECT_EQ(record.outcome, rows[0].outcome);
+        EXPECT_EQ(record.spend, rows[0].spend);
+        EXPECT_EQ(record.budget, rows[0].budget);
+    }
+    EXPECT_FALSE(std::filesystem::exists(*s_dir / "unused")) << "a replay writes no results";
+}
+
 // A fight still running at the wall-clock limit is stopped and counted; the lab goes on.
 TEST(Lab, AFightPastTheWallClockLimitIsATimeoutRow) {
     TempDir dir;
@@ -249,6 +274,8 @@ INSTANTIATE_TEST_SUITE_P(
         LabArgsCase{{"LevelNotThere"}, {"--level", "/nonexistent/level.json", "--fights", "5"}, "/nonexistent/level.json"},
         LabArgsCase{{"OutputIsAFile"}, {"--level", "LEVEL", "--fights", "5", "--out", "LEVEL"},
                     "cannot make the output directory"},
+        LabArgsCase{{"ReplayPastTheRun"}, {"--level", "LEVEL", "--fights", "5", "--replay", "5"},
+                    "the run has fights 0 to 4"},
         LabArgsCase{{"MergeOfNothing"}, {"merge"}, "name the directories of the shards"},
         LabArgsCase{{"MergeOfAnotherDirectory"}, {"merge", "/"}, "no run.json"}),
     CaseName);
