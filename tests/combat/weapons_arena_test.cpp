@@ -35,7 +35,9 @@ Hits ReadHits(const SimRun& run) {
         hits.damageByKind[m[1]] += std::stof(m[4]);
         hits.sides.insert(m[2]);
         const std::string number = m[4];
-        if (number.find('.') != std::string::npos) EXPECT_NE(number.back(), '0') << "no trailing zeros: " << line;
+        if (number.find('.') != std::string::npos) {
+            EXPECT_NE(number.back(), '0') << "no trailing zeros: " << line;
+        }
     }
     return hits;
 }
