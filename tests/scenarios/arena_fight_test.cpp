@@ -206,10 +206,10 @@ struct FightEndCase : NamedCase {
 class AutoplayFight : public ::testing::TestWithParam<FightEndCase> {};
 
 // The autoplay bot plays the same road: it presses FIGHT, waits for the camera, drives right with
-// one drag and then waits for the outcome. Weapons are still to come, so the fight ends in the
-// lava at an end of the arena: the opponent shoves the player's vehicle into it, or the player
-// rams a passive opponent into it. The first core to die decides the level, and the level pays
-// and advances as that outcome requires.
+// one drag and then waits for the outcome. The fight ends with a core's death, to the weapons or
+// in the lava at an end of the arena; with a passive opponent the player's ram carries it into
+// the lava. The first core to die decides the level, and the level pays and advances as that
+// outcome requires.
 TEST_P(AutoplayFight, EndsWithACoresDeathAndItsOutcome) {
     const FightEndCase& c = GetParam();
     TempDir dir;
