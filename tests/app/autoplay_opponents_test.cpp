@@ -85,18 +85,27 @@ TEST_P(AutoplayAgainst, AnAttemptDrivesAndReachesAnOutcomeWithinNinetySeconds) {
 INSTANTIATE_TEST_SUITE_P(ShippedLevel, AutoplayAgainst, ::testing::ValuesIn(ShippedOpponents()),
                          [](const auto& p) { return "Opponent" + std::to_string(p.param.index); });
 
-// Each back-off is a drag to the left of a few steps, each a little longer than the dead zone of
-// 5% of the screen width: the pushes the driving gets are the steps the bot says it drags.
+// Each drive is a drag of a few steps, each a little longer than the dead zone of 5% of the
+// screen width, from left of the middle to the right or from right of it back; over a few fights
+// the bot both pushes and backs off.
 TEST(AutoplayDriving, StepsAreDeadZoneStepsInBothDirections) {
     TempDir dir;
-    const SimRun run = RunSim(dir, {"--level", kLevel, "--autoplay", "--seed", "4", "--opponent", "0"});
-    ASSERT_EQ(run.result.status, 0) << run.err;
-    EXPECT_FALSE(run.LinesWith("INFO autoplay: back off ").empty()) << run.result.out;
-    for (const auto& line : run.LinesWith(" steps from ")) {
-        const bool back = line.find("back off") != std::string::npos;
-        const std::string from = line.substr(line.find(" from ") + 6);
-        EXPECT_EQ(from.substr(0, from.find(' ')), back ? "810" : "270") << line;
+    size_t pushes = 0, backs = 0;
+    for (const char* seed : {"1", "2", "3", "4"}) {
+        const SimRun run = RunSim(dir, {"--level", kLevel, "--autoplay", "--seed", seed}, {}, std::string("s") + seed);
+        ASSERT_EQ(run.result.status, 0) << run.err;
+        pushes += run.LinesWith("INFO autoplay: push right ").size();
+        backs += run.LinesWith("INFO autoplay: back off ").size();
+        for (const auto& line : run.LinesWith(" from ")) {
+            if (line.find("push right") == std::string::npos && line.find("back off") == std::string::npos) continue;
+            const bool back = line.find("back off") != std::string::npos;
+            const std::string from = line.substr(line.find(" from ") + 6);
+            EXPECT_EQ(from.substr(0, from.find(' ')), back ? "810" : "270") << line;
+        }
     }
+    EXPECT_GT(pushes, 0u);
+    EXPECT_GT(backs, 0u);
+    EXPECT_GT(pushes, backs) << "mostly at the opponent";
 }
 
 TEST(AutoplayDriving, AnOpponentIndexPastTheLevelsListIsABadArgument) {
