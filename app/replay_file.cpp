@@ -159,6 +159,7 @@ bool ReplayReader::ReadHeader() {
     std::string_view v;
     if (!Expect("level", v)) return false;
     m_replay.level = std::string(v);
+    if (m_replay.level.find('\r') != std::string::npos) return Fail("the level path has a line break in it");
     if (!Expect("level-fnv1a", v)) return false;
     if (!ParseHash(v, m_replay.levelHash)) return Fail("the level hash \"" + std::string(v) + "\" is not 16 hex digits");
     if (!Expect("seed", v)) return false;
