@@ -1,5 +1,6 @@
 #include "flow/end_point_request.hpp"
 
+#include "flow/level_bar_tracking.hpp"
 #include "flow/level_manager.hpp"
 #include "platform/scene/class_registry.hpp"
 #include "platform/scene/scene_object.hpp"
@@ -10,8 +11,16 @@ namespace gb {
 GB_REGISTER_COMPONENT(EndPointRequest) {}
 
 void EndPointRequest::Start() {
-    if (LevelManager* manager = LevelManager::Instance.Get()) manager->SetEndPosition(Object().Position().z);
-    else GetLog().Error("EndPointRequest: no LevelManager in this scene to take the end position");
+    LevelManager* manager = LevelManager::Instance.Get();
+    if (!manager) {
+        GetLog().Error("EndPointRequest: no LevelManager in this scene to take the end position");
+        return;
+    }
+    // The end is measured along the axis the bar measures the tracked object along; the manager
+    // reports a missing bar itself.
+    const Vec3 at = Object().Position();
+    const LevelBarTracking* bar = manager->Object().GetComponent<LevelBarTracking>();
+    manager->SetEndPosition(bar ? bar->AlongAxis(at) : at.z);
 }
 
 }  // namespace gb

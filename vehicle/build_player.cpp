@@ -12,6 +12,7 @@
 #include "editor/inventory_item_management.hpp"
 #include "editor/sprite_data.hpp"
 #include "flow/game_manager.hpp"
+#include "flow/level_bar_tracking.hpp"
 #include "platform/physics/physics_body.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/scene/class_registry.hpp"
@@ -40,6 +41,7 @@ GB_REGISTER_COMPONENT(BuildPlayer) {
     cls.Field("c_CameraTransfromTransitionDuration", &BuildPlayer::c_CameraTransfromTransitionDuration);
     cls.Field("c_EnvironmentLayerMask", &BuildPlayer::c_EnvironmentLayerMask);
     cls.Field("theCameraFollowScript", &BuildPlayer::theCameraFollowScript);
+    cls.Field("c_ProgressBar", &BuildPlayer::c_ProgressBar);
     cls.Field("c_GameCanvas", &BuildPlayer::c_GameCanvas);
     cls.Field("c_BuildPrefab", &BuildPlayer::c_BuildPrefab);
     cls.Field("c_FakeCamera", &BuildPlayer::c_FakeCamera);
@@ -135,6 +137,8 @@ void BuildPlayer::BuildPlayerVehicle() {
     if (c_HandIndicator) c_HandIndicator->StartRoutine(c_HandIndicator->FadeIn());
     if (Camera* main = Camera::Main(GetScene())) main->cullingMask = c_EnvironmentLayerMask;
     if (GameManager::Instance) GameManager::Instance->m_BuiltPlayer = m_BuildHolder;
+    // The progress bar measures the vehicle from where it is built.
+    if (c_ProgressBar) c_ProgressBar->TrackFrom(m_BuildHolder);
 }
 
 // Joined means connected to the core sprite through a chain of side neighbours. The neighbour

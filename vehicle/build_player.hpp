@@ -23,11 +23,12 @@ class BudgetControl;
 class Camera;
 class CameraFollow;
 class HandControlIndicatorControl;
+class LevelBarTracking;
 class PerspectiveSwitcher;
 
 class BuildPlayer final : public Component {
 public:
-    // Configured in the level data (none has a default).
+    // Configured in the level data (none has a default; c_ProgressBar may be left out).
     float c_ZInstantiatePosition = 0;
     Ref<SceneObject> c_Canvas;
     std::vector<Ref<SceneObject>> c_ObjectToHideOnFight;
@@ -40,6 +41,7 @@ public:
     float c_CameraTransfromTransitionDuration = 0;
     LayerMask c_EnvironmentLayerMask;
     Ref<CameraFollow> theCameraFollowScript;
+    Ref<LevelBarTracking> c_ProgressBar;  // optional: tracks the built vehicle when set
     Ref<SceneObject> c_GameCanvas;
     TemplateRef c_BuildPrefab;
     Ref<Camera> c_FakeCamera;

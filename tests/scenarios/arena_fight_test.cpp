@@ -191,6 +191,19 @@ TEST(ArenaFight, TheFightButtonBuildsTheVehicleAndADragToTheRightDrivesItWithThe
     EXPECT_EQ(cameraAfter["position"][1], cameraBefore["position"][1]);
     EXPECT_EQ(cameraAfter["position"][2], cameraBefore["position"][2]);
     EXPECT_EQ(cameraAfter["rotation"], cameraBefore["rotation"]);
+
+    // The progress bar tracks the built vehicle along x, from where it was built, towards the
+    // end point where the opponent stood: the drive to the right fills it.
+    const auto& barBefore = before.Fields(std::string("Level"), "LevelBarTracking");
+    EXPECT_EQ(barBefore["playerToTrack"], "object:" + std::to_string(vehicle["uid"].get<long>()));
+    EXPECT_EQ(barBefore["c_Axis"], "x");
+    EXPECT_EQ(barBefore["m_SearchingForEndPos"], false);
+    EXPECT_GT(barBefore["m_totalDistance"].get<float>(), 0.0f);
+    const auto fill = [](const SimRun& run) {
+        return run.Fields(std::string("Screens/GameScreen/ProgressBar"), "UiImage")["fillAmount"].get<float>();
+    };
+    EXPECT_GT(fill(after), 0.0f);
+    EXPECT_GT(fill(after), fill(before)) << "vehicle x " << X(vehicle) << " -> " << X(vehicleAfter);
 }
 
 std::string StoredInt(const TempDir& dir, const std::string& tag, const std::string& key) {

@@ -194,6 +194,15 @@ const CheckCase kCases[] = {
      {},
      {"level.json: $.objects[0].components[2].playerToTrack: warning: the end point \"End\" stands at z 16.0, "
       "where the tracked object \"Player\" starts: the bar has no distance to fill"}},
+    {"EndPointAtTheTrackedStartAlongTheBarsX",
+     // On the x axis the end at z 9 still stands where the tracked object starts.
+     LevelText(R"({"id": "level", "name": "Level", "components": [{"type": "CanvasManager"}, {"type": "LevelManager"},
+                   {"type": "LevelBarTracking", "playerToTrack": "object:player", "c_Axis": "x"}]},
+                  {"id": "player", "name": "Player", "position": [2, 0, 4]},
+                  {"name": "End", "position": [2, 1, 9], "components": [{"type": "EndPointRequest"}]})"),
+     {},
+     {"level.json: $.objects[0].components[2].playerToTrack: warning: the end point \"End\" stands at x 2.0, "
+      "where the tracked object \"Player\" starts: the bar has no distance to fill"}},
     {"EndPointAheadOfTheStart",
      LevelText(std::string(kLevelObject) + R"(, {"id": "player", "name": "Player", "position": [0, 0, 4]},
                   {"name": "End", "position": [0, 0, 4.5], "components": [{"type": "EndPointRequest"}]})"),
