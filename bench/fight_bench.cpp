@@ -57,6 +57,7 @@ double ThreadSeconds() {
 struct Figures {
     double engineNs = 0, bareNs = 0;
     double engineAllocs = 0, engineBulletAllocs = 0, bareBulletAllocs = 0;
+    double allocatingShare = 0;  // of the frames, those that allocated at all
     double extra = 0;  // per benchmark: bodies, or memory figures
     std::string note;
 };
@@ -79,7 +80,9 @@ void BM_Fight(benchmark::State& state) {
     Figures figures;
     for (auto _ : state) {
         std::vector<double> bare, game;
-        long long engineAllocs = 0, bulletAllocs = 0, bareAllocs = 0;
+        bare.reserve(kRounds);  // nothing of the bench's own allocated inside a counted window
+        game.reserve(kRounds);
+        long long engineAllocs = 0, bulletAllocs = 0, bareAllocs = 0, allocatingFrames = 0;
         const int rounds = UnderValgrind() ? 1 : kRounds;
         fight.LaunchFlyingArrows();
         for (int i = 0; i < kFramesPerRound; ++i) fight.Frame();
@@ -99,7 +102,11 @@ void BM_Fight(benchmark::State& state) {
             const AllocationWindow window;
             BeginInstructions();
             const double t0 = ThreadSeconds();
-            for (int i = 0; i < kFramesPerRound; ++i) fight.Frame();
+            for (int i = 0; i < kFramesPerRound; ++i) {
+                const long long before = Allocations();
+                fight.Frame();
+                allocatingFrames += Allocations() != before ? 1 : 0;
+            }
             game.push_back((ThreadSeconds() - t0) / kFramesPerRound);
             EndInstructions(label + "/engine");
             const auto counts = window.Take();
@@ -112,6 +119,7 @@ void BM_Fight(benchmark::State& state) {
         figures.engineAllocs = static_cast<double>(engineAllocs) / frames;
         figures.engineBulletAllocs = static_cast<double>(bulletAllocs) / frames;
         figures.bareBulletAllocs = static_cast<double>(bareAllocs) / frames;
+        figures.allocatingShare = static_cast<double>(allocatingFrames) / frames;
         state.SetIterationTime(figures.engineNs * 1e-9);
     }
     benchmark::DoNotOptimize(heights);
@@ -124,6 +132,7 @@ void BM_Fight(benchmark::State& state) {
     state.counters["engine_allocs_per_frame"] = figures.engineAllocs;
     state.counters["bullet_allocs_per_frame"] = figures.engineBulletAllocs;
     state.counters["bare_bullet_allocs_per_step"] = figures.bareBulletAllocs;
+    state.counters["allocating_frames_percent"] = 100 * figures.allocatingShare;
     state.counters["bullet_objects"] = figures.extra;
     state.counters["scene_objects"] = static_cast<double>(fight.Objects());
     Table()[label] = figures;
@@ -155,29 +164,49 @@ BareWorldSpec ShippedLevelPhysics() {
 }
 
 // Reading and parsing the level's JSON, and building its bodies in a bare world.
-double BareLoad(const BareWorldSpec& spec) {
-    const Json json = Json::parse(ReadText(ShippedLevelFile()));
-    BareWorld world(spec);
-    return static_cast<double>(json.size()) + world.HeightSum();
+struct BareLevel {
+    Json json;
+    std::unique_ptr<BareWorld> world;
+};
+BareLevel BareLoad(const BareWorldSpec& spec) {
+    BareLevel level;
+    level.json = Json::parse(ReadText(ShippedLevelFile()));
+    level.world = std::make_unique<BareWorld>(spec);
+    return level;
 }
 
+// Each round times the making of both, not their teardown, in the thread's CPU time; the first
+// round is also counted in instructions.
 void BM_LoadShippedLevel(benchmark::State& state) {
     const BareWorldSpec spec = ShippedLevelPhysics();
-    PairedTiming timing;
+    std::vector<double> bare, game;
+    bare.reserve(kRounds);
+    game.reserve(kRounds);
     for (auto _ : state) {
-        timing = TimePaired(
-            "load/shipped", 1, [&] { benchmark::DoNotOptimize(BareLoad(spec)); },
-            [&] {
-                auto engine = LoadShippedLevel();
-                benchmark::DoNotOptimize(engine->Frame());
-            });
-        state.SetIterationTime(timing.engineNsPerUnit * 1e-9);
+        const int rounds = UnderValgrind() ? 1 : kRounds;
+        for (int round = 0; round < rounds; ++round) {
+            BeginInstructions();
+            double t0 = ThreadSeconds();
+            BareLevel level = BareLoad(spec);
+            bare.push_back(ThreadSeconds() - t0);
+            EndInstructions("load/shipped/baseline");
+            benchmark::DoNotOptimize(level.world->HeightSum() + static_cast<double>(level.json.size()));
+            BeginInstructions();
+            t0 = ThreadSeconds();
+            auto engine = LoadShippedLevel();
+            game.push_back(ThreadSeconds() - t0);
+            EndInstructions("load/shipped/engine");
+            benchmark::DoNotOptimize(engine->Frame());
+        }
+        state.SetIterationTime(Median(game));
     }
-    timing.Report(state);
     Figures& f = Table()["load/shipped"];
-    f.engineNs = timing.engineNsPerUnit;
-    f.bareNs = timing.baselineNsPerUnit;
+    f.engineNs = 1e9 * Median(game);
+    f.bareNs = 1e9 * Median(bare);
     f.extra = static_cast<double>(spec.objects.size());
+    state.counters["ns_per_load"] = f.engineNs;
+    state.counters["bare_ns_per_load"] = f.bareNs;
+    state.counters["ratio"] = f.bareNs > 0 ? f.engineNs / f.bareNs : 0;
 }
 
 // --- Memory ------------------------------------------------------------------------------------
@@ -254,13 +283,13 @@ void BM_Reload1000(benchmark::State& state) {
 void PrintTable() {
     auto& table = Table();
     if (table.empty() || UnderValgrind()) return;
-    std::printf("\n%-22s %12s %12s %7s %9s %9s %9s %7s\n", "run", "game ns", "bare ns", "ratio", "game/fr", "bullet/fr",
-                "bare/step", "bodies");
+    std::printf("\n%-22s %12s %12s %7s %9s %9s %9s %7s %7s\n", "run", "game ns", "bare ns", "ratio", "game/fr",
+                "bullet/fr", "bare/step", "alloc%", "bodies");
     for (const auto& [label, f] : table) {
         if (label.rfind("fight/", 0) != 0 && label != "load/shipped") continue;
-        std::printf("%-22s %12.0f %12.0f %7.3f %9.2f %9.2f %9.2f %7.0f %s\n", label.c_str(), f.engineNs, f.bareNs,
-                    f.bareNs > 0 ? f.engineNs / f.bareNs : 0, f.engineAllocs, f.engineBulletAllocs, f.bareBulletAllocs,
-                    f.extra, f.note.c_str());
+        std::printf("%-22s %12.0f %12.0f %7.3f %9.2f %9.2f %9.2f %7.1f %7.0f %s\n", label.c_str(), f.engineNs,
+                    f.bareNs, f.bareNs > 0 ? f.engineNs / f.bareNs : 0, f.engineAllocs, f.engineBulletAllocs,
+                    f.bareBulletAllocs, 100 * f.allocatingShare, f.extra, f.note.c_str());
     }
     // Each doubling: sections at 50 arrows, arrows at 10 sections.
     auto doubling = [&](const std::string& from, const std::string& to) {
@@ -284,7 +313,8 @@ int RunRssProbe(const std::string& probe, const std::filesystem::path& specFile)
     if (probe == "bare") {
         BareWorldSpec spec;
         if (!LoadSpec(spec, specFile)) return 1;
-        benchmark::DoNotOptimize(BareLoad(spec));
+        const BareLevel level = BareLoad(spec);
+        benchmark::DoNotOptimize(level.world->HeightSum());
     } else if (probe == "game") {
         auto engine = LoadShippedLevel();
         benchmark::DoNotOptimize(engine->Frame());
