@@ -18,12 +18,14 @@
 //
 // Instructions: bench/instruction_ratios.sh build/release/bench_fight_bench counts one round of
 // each fight, and each load, in callgrind (pairs "<label>/baseline" and "<label>/engine").
-// A table of every figure, with the cost of each doubling of sections or arrows, is printed at
-// the end of the run.
+// GB_FIGHT_ALL_ROUNDS=1 counts all 21 rounds under callgrind instead of one: the call tree of
+// operator new then shows who allocates in the frames that do. A table of every figure, with the
+// cost of each doubling of sections or arrows, is printed at the end of the run.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -83,7 +85,7 @@ void BM_Fight(benchmark::State& state) {
         bare.reserve(kRounds);  // nothing of the bench's own allocated inside a counted window
         game.reserve(kRounds);
         long long engineAllocs = 0, bulletAllocs = 0, bareAllocs = 0, allocatingFrames = 0;
-        const int rounds = UnderValgrind() ? 1 : kRounds;
+        const int rounds = std::getenv("GB_FIGHT_ALL_ROUNDS") || !UnderValgrind() ? kRounds : 1;
         fight.LaunchFlyingArrows();
         for (int i = 0; i < kFramesPerRound; ++i) fight.Frame();
         for (int round = 0; round < rounds; ++round) {
