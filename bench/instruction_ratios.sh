@@ -2,6 +2,9 @@
 # Counts the instructions of each paired benchmark's baseline and engine passes with callgrind
 # and prints their ratio, one line per pair:  bench/instruction_ratios.sh [BENCH] [FILTER]
 # BENCH defaults to the release build's bench_core_bench; FILTER is a --benchmark_filter regex.
+# For the fight: bench/instruction_ratios.sh build/release/bench_fight_bench (one round of ten
+# frames of each fight size against ten bare Bullet steps, and one level load against its bare
+# parse and build). Needs valgrind (packages.txt).
 set -euo pipefail
 bench=${1:-build/release/bench_core_bench}
 filter=${2:-.}

@@ -79,8 +79,9 @@ void Health::ApplyKill() { SubtractHealth(kKillBlow); }
 void Health::UpdateMaterials() {
     const float t = c_DefaultHealth > 0 ? std::clamp(CurrentHealth / c_DefaultHealth, 0.0f, 1.0f) : 0.0f;
     const float alpha = c_MinimumAlphaValue + (kOpaque - c_MinimumAlphaValue) * t;
-    for (MeshRenderer* renderer : Object().GetComponentsInChildren<MeshRenderer>(false))
-        renderer->GetMaterial().color.a = alpha;
+    Object().ForEachComponentInChildren<MeshRenderer>(false, [alpha](MeshRenderer& renderer) {
+        renderer.GetMaterial().color.a = alpha;
+    });
 }
 
 // Damage that arrives before the end-of-frame sweep removes the object repeats these steps; the

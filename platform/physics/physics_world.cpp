@@ -30,6 +30,8 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld* PhysicsWorld::Of(Scene& scene) { return scene.System<PhysicsWorld>(); }
 
+btDiscreteDynamicsWorld& PhysicsWorld::BulletWorld() { return m_impl->BulletWorld(); }
+
 std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers) {
     return m_impl->Raycast(origin, direction, maxDistance, layers);
 }

@@ -30,6 +30,8 @@
 #include "platform/scene/layer_mask.hpp"
 #include "platform/scene/scene.hpp"
 
+class btDiscreteDynamicsWorld;
+
 namespace gb {
 
 class Collider;
@@ -74,6 +76,10 @@ public:
 
     // Brings the simulation up to date with the scene now (done before every step and query).
     void SyncTransforms();
+
+    // The Bullet world behind this one, for benchmarks that measure the engine against the bare
+    // library with the same bodies. Nothing in the game reads or writes it.
+    btDiscreteDynamicsWorld& BulletWorld();
 
     // SceneSystem.
     void PhysicsStep(float stepSeconds) override;

@@ -215,6 +215,7 @@ public:
 
     void Sync(bool forQuery);
     void Step(float stepSeconds);
+    btDiscreteDynamicsWorld& BulletWorld() { return *m_world; }
     std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers);
     std::vector<Collider*> OverlapSphere(Vec3 center, float radius, LayerMask layers);
 

@@ -240,8 +240,11 @@ void WorldImpl::RebuildStructure() {
         b->depth = DepthOf(b->body->Object());
         m_pullOrder.push_back(b.get());
     }
-    std::stable_sort(m_pullOrder.begin(), m_pullOrder.end(),
-                     [](const BodyRecord* x, const BodyRecord* y) { return x->depth < y->depth; });
+    // By depth, then id (the order they were pushed in): what a stable sort by depth gives,
+    // without the stable sort's buffer from the heap on every structural pass.
+    std::sort(m_pullOrder.begin(), m_pullOrder.end(), [](const BodyRecord* x, const BodyRecord* y) {
+        return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
+    });
     // Parents come first, so the nearest body above already knows its assembly.
     for (BodyRecord* b : m_pullOrder) {
         b->assembly = b->id;

@@ -209,7 +209,9 @@ void WorldImpl::Sync(bool forQuery) {
         if (rec->placement == Placement::Compound) SyncCompoundChild(*rec);
     for (BodyRecord* b : m_pullOrder)
         if (b->membershipDirty || b->poseDirty) Recentre(*b);
-    for (BodyRecord* b : m_pullOrder) PushBody(*b, forQuery);
+    // The test PushBody starts with, here: every query syncs, and most bodies have nothing new.
+    for (BodyRecord* b : m_pullOrder)
+        if (b->ownerMoved || !FieldsAsSynced(*b->body, *b)) PushBody(*b, forQuery);
     for (ColliderRecord* rec : m_dirty) {
         if (rec->placement == Placement::Own) PushOwnObject(*rec, forQuery);
         rec->dirty = false;

@@ -27,17 +27,26 @@ void Camera::Awake() { RefreshDumpedProjection(); }
 // up once a frame, after all per-frame work.
 void Camera::LateUpdate() { RefreshDumpedProjection(); }
 
-Camera* Camera::Main(const Scene& scene) {
-    Camera* found = nullptr;
-    scene.ForEachObject([&found](SceneObject& o) {
-        if (found || !o.ActiveInHierarchy() || o.tag != "MainCamera") return;
+namespace {
+
+// The first enabled camera on an active object tagged MainCamera, depth first from `o`; the walk
+// stops there (asked for every frame, and the camera is usually among the first objects).
+Camera* FindMain(SceneObject& o) {
+    if (!o.ActiveInHierarchy()) return nullptr;
+    if (o.tag == "MainCamera")
         for (const auto& c : o.Components())
-            if (&c->Class() == &ClassOf<Camera>() && c->Enabled()) {
-                found = static_cast<Camera*>(c.get());
-                return;
-            }
-    });
-    return found;
+            if (&c->Class() == &ClassOf<Camera>() && c->Enabled()) return static_cast<Camera*>(c.get());
+    for (SceneObject* child : o.Children())
+        if (Camera* found = FindMain(*child)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+Camera* Camera::Main(const Scene& scene) {
+    for (SceneObject* root : scene.Roots())
+        if (Camera* found = FindMain(*root)) return found;
+    return nullptr;
 }
 
 int Camera::PixelWidth() const {

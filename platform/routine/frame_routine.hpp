@@ -9,6 +9,7 @@
 //
 // The scene's RoutineScheduler resumes routines once per frame, after the delayed calls.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -29,6 +30,12 @@ public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         double waitSeconds = 0;
+
+        // Routine frames come from pools of blocks of a few sizes (routine_frames.cpp): weapons
+        // start a routine on every attack, and once the pools have grown that takes nothing from
+        // the heap.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
 
         FrameRoutine get_return_object() {
             return FrameRoutine(std::coroutine_handle<promise_type>::from_promise(*this));

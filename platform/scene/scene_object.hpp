@@ -119,6 +119,14 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // The same components handed to fn(T&) one by one, without making the list (per-frame paths).
+    template <class T, class Fn>
+    void ForEachComponentInChildren(bool includeInactive, Fn&& fn) const {
+        VisitDepthFirst<T>(includeInactive, [&](T* t) {
+            fn(*t);
+            return true;
+        });
+    }
     template <class T>
     T& AddComponent();
     // Adds a component made elsewhere (level data, templates); runs Awake as AddComponent does.

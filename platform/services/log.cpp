@@ -30,6 +30,7 @@ const char* LogLevelName(LogLevel level) {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
+    if (!m_sink && !m_capture) return;  // nobody reads it: no copy of the text
     LogLine line{m_frame, level, std::string(text)};
     if (m_sink) m_sink(line);
     if (m_capture) m_lines.push_back(std::move(line));

@@ -1,0 +1,276 @@
+#include "bench/fight/bare_world.hpp"
+
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <LinearMath/btPoolAllocator.h>
+
+#include <cstdio>
+#include <type_traits>
+
+namespace gb::bench {
+
+namespace {
+
+bool DescribeShape(const btCollisionShape& shape, BareShapeSpec& out) {
+    out.margin = shape.getMargin();
+    switch (shape.getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE:
+        out.kind = BareShapeKind::Box;
+        out.halfExtents = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+        return true;
+    case SPHERE_SHAPE_PROXYTYPE:
+        out.kind = BareShapeKind::Sphere;
+        out.radius = static_cast<const btSphereShape&>(shape).getRadius();
+        return true;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+        const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+        out.kind = BareShapeKind::Capsule;
+        out.radius = capsule.getRadius();
+        out.halfHeight = capsule.getHalfHeight();
+        out.upAxis = capsule.getUpAxis();
+        return true;
+    }
+    default: return false;
+    }
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const BareShapeSpec& s) {
+    std::unique_ptr<btConvexInternalShape> shape;
+    switch (s.kind) {
+    case BareShapeKind::Box: shape = std::make_unique<btBoxShape>(s.halfExtents); break;
+    case BareShapeKind::Sphere: return std::make_unique<btSphereShape>(s.radius);
+    case BareShapeKind::Capsule:
+        if (s.upAxis == 0) shape = std::make_unique<btCapsuleShapeX>(s.radius, 2 * s.halfHeight);
+        else if (s.upAxis == 2) shape = std::make_unique<btCapsuleShapeZ>(s.radius, 2 * s.halfHeight);
+        else shape = std::make_unique<btCapsuleShape>(s.radius, 2 * s.halfHeight);
+        return shape;
+    }
+    shape->setMargin(s.margin);  // a box keeps its extents, margin included
+    return shape;
+}
+
+}  // namespace
+
+BareWorldSpec DescribeWorld(btDiscreteDynamicsWorld& world) {
+    BareWorldSpec spec;
+    spec.gravity = world.getGravity();
+    auto* dispatcher = static_cast<btCollisionDispatcher*>(world.getDispatcher());
+    auto* configuration = static_cast<btDefaultCollisionConfiguration*>(dispatcher->getCollisionConfiguration());
+    spec.manifoldPool = configuration->getPersistentManifoldPool()->getMaxCount();
+    spec.algorithmPool = configuration->getCollisionAlgorithmPool()->getMaxCount();
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        const btCollisionObject& o = *objects[i];
+        BareObjectSpec s;
+        const btCollisionShape& shape = *o.getCollisionShape();
+        if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            const auto& compound = static_cast<const btCompoundShape&>(shape);
+            s.compound = true;
+            for (int k = 0; k < compound.getNumChildShapes(); ++k) {
+                BareChildSpec child{compound.getChildTransform(k), {}};
+                if (DescribeShape(*compound.getChildShape(k), child.shape)) s.children.push_back(child);
+                else ++spec.unsupportedShapes;
+            }
+        } else {
+            BareChildSpec own{btTransform::getIdentity(), {}};
+            if (DescribeShape(shape, own.shape)) s.children.push_back(own);
+            else ++spec.unsupportedShapes;
+        }
+        s.pose = o.getWorldTransform();
+        s.friction = o.getFriction();
+        s.restitution = o.getRestitution();
+        s.rollingFriction = o.getRollingFriction();
+        // The engine's material callback reads its own records; the bare world has the default
+        // materials the callback would give (the level uses no others).
+        s.collisionFlags = o.getCollisionFlags() & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+        s.activation = o.getActivationState();
+        s.deactivationTime = o.getDeactivationTime();
+        s.group = o.getBroadphaseHandle()->m_collisionFilterGroup;
+        s.mask = o.getBroadphaseHandle()->m_collisionFilterMask;
+        if (const btRigidBody* rb = btRigidBody::upcast(&o)) {
+            s.rigid = true;
+            s.mass = rb->getInvMass() > 0 ? 1 / rb->getInvMass() : 0;
+            const btVector3 inv = rb->getInvInertiaDiagLocal();
+            s.inertia = {inv.x() > 0 ? 1 / inv.x() : 0, inv.y() > 0 ? 1 / inv.y() : 0, inv.z() > 0 ? 1 / inv.z() : 0};
+            s.linearVelocity = rb->getLinearVelocity();
+            s.angularVelocity = rb->getAngularVelocity();
+            s.linearFactor = rb->getLinearFactor();
+            s.angularFactor = rb->getAngularFactor();
+            s.gravity = rb->getGravity();
+            s.linearDamping = rb->getLinearDamping();
+            s.angularDamping = rb->getAngularDamping();
+            s.linearSleep = rb->getLinearSleepingThreshold();
+            s.angularSleep = rb->getAngularSleepingThreshold();
+            s.bodyFlags = rb->getFlags();
+        }
+        spec.objects.push_back(std::move(s));
+    }
+    // Pairs Bullet's own test lets through and the engine's dispatcher refuses: one assembly.
+    for (int i = 0; i < objects.size(); ++i)
+        for (int j = i + 1; j < objects.size(); ++j)
+            if (dispatcher->btCollisionDispatcher::needsCollision(objects[i], objects[j]) &&
+                !dispatcher->needsCollision(objects[i], objects[j]))
+                spec.ignoredPairs.emplace_back(i, j);
+    return spec;
+}
+
+BareWorld::BareWorld(const BareWorldSpec& spec) {
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = spec.manifoldPool;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = spec.algorithmPool;
+    m_configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
+    m_dispatcher = std::make_unique<btCollisionDispatcher>(m_configuration.get());
+    m_broadphase = std::make_unique<btDbvtBroadphase>();
+    m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
+                                                        m_configuration.get());
+    m_world->setGravity(spec.gravity);
+    m_world->setForceUpdateAllAabbs(false);
+    for (const BareObjectSpec& s : spec.objects) {
+        btCollisionShape* shape = nullptr;
+        if (s.compound) {
+            auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(s.children.size()));
+            for (const BareChildSpec& c : s.children) {
+                m_shapes.push_back(MakeShape(c.shape));
+                compound->addChildShape(c.local, m_shapes.back().get());
+            }
+            shape = compound.get();
+            m_shapes.push_back(std::move(compound));
+        } else {
+            m_shapes.push_back(s.children.empty() ? std::make_unique<btSphereShape>(0.01f) : MakeShape(s.children[0].shape));
+            shape = m_shapes.back().get();
+        }
+        if (s.rigid) {
+            btRigidBody::btRigidBodyConstructionInfo info(s.mass, nullptr, shape, s.inertia);
+            info.m_startWorldTransform = s.pose;
+            info.m_friction = s.friction;
+            info.m_restitution = s.restitution;
+            info.m_rollingFriction = s.rollingFriction;
+            info.m_linearDamping = s.linearDamping;
+            info.m_angularDamping = s.angularDamping;
+            info.m_linearSleepingThreshold = s.linearSleep;
+            info.m_angularSleepingThreshold = s.angularSleep;
+            auto body = std::make_unique<btRigidBody>(info);
+            body->setCollisionFlags(s.collisionFlags);
+            body->setFlags(s.bodyFlags);
+            body->setLinearFactor(s.linearFactor);
+            body->setAngularFactor(s.angularFactor);
+            body->setLinearVelocity(s.linearVelocity);
+            body->setAngularVelocity(s.angularVelocity);
+            m_world->addRigidBody(body.get(), s.group, s.mask);
+            body->setGravity(s.gravity);
+            body->forceActivationState(s.activation);
+            body->setDeactivationTime(s.deactivationTime);
+            m_objects.push_back(std::move(body));
+        } else {
+            auto object = std::make_unique<btCollisionObject>();
+            object->setCollisionShape(shape);
+            object->setWorldTransform(s.pose);
+            object->setInterpolationWorldTransform(s.pose);
+            object->setCollisionFlags(s.collisionFlags);
+            object->setFriction(s.friction);
+            object->setRestitution(s.restitution);
+            object->setRollingFriction(s.rollingFriction);
+            m_world->addCollisionObject(object.get(), s.group, s.mask);
+            object->forceActivationState(s.activation);
+            m_objects.push_back(std::move(object));
+        }
+    }
+    for (const auto& [a, b] : spec.ignoredPairs) {
+        m_objects[static_cast<size_t>(a)]->setIgnoreCollisionCheck(m_objects[static_cast<size_t>(b)].get(), true);
+        m_objects[static_cast<size_t>(b)]->setIgnoreCollisionCheck(m_objects[static_cast<size_t>(a)].get(), true);
+    }
+}
+
+BareWorld::~BareWorld() {
+    for (auto& o : m_objects) {
+        if (auto* rb = btRigidBody::upcast(o.get())) m_world->removeRigidBody(rb);
+        else m_world->removeCollisionObject(o.get());
+    }
+}
+
+double BareWorld::HeightSum() const {
+    double sum = 0;
+    for (const auto& o : m_objects) sum += o->getWorldTransform().getOrigin().y();
+    return sum;
+}
+
+// The description as a flat file: counts, then each object's plain fields and children.
+namespace {
+
+template <class T>
+void Put(std::FILE* f, const T& value) {
+    // Bullet's vectors and transforms are plain floats behind their own copy constructors.
+    static_assert(std::is_standard_layout_v<T>);
+    std::fwrite(&value, sizeof value, 1, f);
+}
+template <class T>
+bool Get(std::FILE* f, T& value) {
+    return std::fread(&value, sizeof value, 1, f) == 1;
+}
+
+}  // namespace
+
+bool SaveSpec(const BareWorldSpec& spec, const std::filesystem::path& file) {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return false;
+    Put(f, spec.gravity);
+    Put(f, spec.manifoldPool);
+    Put(f, spec.algorithmPool);
+    Put(f, spec.objects.size());
+    for (const BareObjectSpec& s : spec.objects) {
+        Put(f, s.children.size());
+        for (const BareChildSpec& c : s.children) Put(f, c);
+        BareObjectSpec plain = s;
+        plain.children.clear();
+        // The fields after the children, as one block each.
+        Put(f, plain.rigid);
+        Put(f, plain.compound);
+        Put(f, plain.pose);
+        Put(f, plain.mass);
+        Put(f, plain.inertia);
+        Put(f, plain.linearVelocity);
+        Put(f, plain.angularVelocity);
+        Put(f, plain.linearFactor);
+        Put(f, plain.angularFactor);
+        Put(f, plain.gravity);
+        const btScalar scalars[] = {plain.linearDamping, plain.angularDamping, plain.friction, plain.restitution,
+                                    plain.rollingFriction, plain.linearSleep, plain.angularSleep, plain.deactivationTime};
+        Put(f, scalars);
+        const int ints[] = {plain.collisionFlags, plain.bodyFlags, plain.activation, plain.group, plain.mask};
+        Put(f, ints);
+    }
+    Put(f, spec.ignoredPairs.size());
+    for (const auto& p : spec.ignoredPairs) Put(f, p);
+    return std::fclose(f) == 0;
+}
+
+bool LoadSpec(BareWorldSpec& spec, const std::filesystem::path& file) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return false;
+    size_t count = 0;
+    bool ok = Get(f, spec.gravity) && Get(f, spec.manifoldPool) && Get(f, spec.algorithmPool) && Get(f, count);
+    for (size_t i = 0; ok && i < count; ++i) {
+        BareObjectSpec s;
+        size_t children = 0;
+        ok = Get(f, children);
+        for (size_t k = 0; ok && k < children; ++k) ok = Get(f, s.children.emplace_back());
+        btScalar scalars[8];
+        int ints[5];
+        ok = ok && Get(f, s.rigid) && Get(f, s.compound) && Get(f, s.pose) && Get(f, s.mass) && Get(f, s.inertia) &&
+             Get(f, s.linearVelocity) && Get(f, s.angularVelocity) && Get(f, s.linearFactor) &&
+             Get(f, s.angularFactor) && Get(f, s.gravity) && Get(f, scalars) && Get(f, ints);
+        if (!ok) break;
+        s.linearDamping = scalars[0], s.angularDamping = scalars[1], s.friction = scalars[2], s.restitution = scalars[3];
+        s.rollingFriction = scalars[4], s.linearSleep = scalars[5], s.angularSleep = scalars[6];
+        s.deactivationTime = scalars[7];
+        s.collisionFlags = ints[0], s.bodyFlags = ints[1], s.activation = ints[2], s.group = ints[3], s.mask = ints[4];
+        spec.objects.push_back(std::move(s));
+    }
+    size_t pairs = 0;
+    ok = ok && Get(f, pairs);
+    for (size_t i = 0; ok && i < pairs; ++i) ok = Get(f, spec.ignoredPairs.emplace_back());
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace gb::bench

@@ -1,0 +1,87 @@
+#pragma once
+// The fight's physics as plain Bullet: a description of every collision object of a world (its
+// shape, pose, motion, material, filter and sleep state) read from the engine's world, and a
+// world built from that description by hand, as a program written straight against Bullet would
+// build it. Stepped once per frame, it does the physics work of the engine's fight frame and
+// nothing else, so the difference between the two is what the engine and the game add.
+#include <btBulletDynamicsCommon.h>
+
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace gb::bench {
+
+enum class BareShapeKind : int { Box, Sphere, Capsule };
+
+struct BareShapeSpec {
+    BareShapeKind kind = BareShapeKind::Box;
+    btVector3 halfExtents{0, 0, 0};  // box, margin included
+    btScalar radius = 0;             // sphere, capsule
+    btScalar halfHeight = 0;         // capsule, caps excluded
+    int upAxis = 1;                  // capsule
+    btScalar margin = 0;
+};
+
+struct BareChildSpec {
+    btTransform local;
+    BareShapeSpec shape;
+};
+
+struct BareObjectSpec {
+    bool rigid = false;
+    bool compound = false;
+    std::vector<BareChildSpec> children;  // a compound's children, or the one shape of its own
+    btTransform pose;
+    btScalar mass = 0;
+    btVector3 inertia{0, 0, 0};
+    btVector3 linearVelocity{0, 0, 0}, angularVelocity{0, 0, 0};
+    btVector3 linearFactor{1, 1, 1}, angularFactor{1, 1, 1};
+    btVector3 gravity{0, 0, 0};
+    btScalar linearDamping = 0, angularDamping = 0;
+    btScalar friction = 0, restitution = 0, rollingFriction = 0;
+    btScalar linearSleep = 0, angularSleep = 0, deactivationTime = 0;
+    int collisionFlags = 0, bodyFlags = 0, activation = 0;
+    int group = -1, mask = -1;
+};
+
+struct BareWorldSpec {
+    btVector3 gravity{0, -9.81f, 0};
+    int manifoldPool = 4096, algorithmPool = 4096;
+    std::vector<BareObjectSpec> objects;
+    // Pairs (by index into objects) the engine never lets collide: the parts of one assembly.
+    std::vector<std::pair<int, int>> ignoredPairs;
+    int unsupportedShapes = 0;  // shapes of a kind the description does not cover (left out)
+};
+
+// Reads every object of `world` (after its latest step) into a description.
+BareWorldSpec DescribeWorld(btDiscreteDynamicsWorld& world);
+
+// Writes or reads a description to or from a file (for the bare process of the memory check).
+bool SaveSpec(const BareWorldSpec& spec, const std::filesystem::path& file);
+bool LoadSpec(BareWorldSpec& spec, const std::filesystem::path& file);
+
+class BareWorld {
+public:
+    explicit BareWorld(const BareWorldSpec& spec);
+    ~BareWorld();
+    BareWorld(const BareWorld&) = delete;
+    BareWorld& operator=(const BareWorld&) = delete;
+
+    void Step(float seconds) { m_world->stepSimulation(seconds, 0); }
+    int Objects() const { return m_world->getNumCollisionObjects(); }
+    // The sum of every body's height: read after the steps, so that nothing can be skipped.
+    double HeightSum() const;
+
+private:
+    std::unique_ptr<btDefaultCollisionConfiguration> m_configuration;
+    std::unique_ptr<btCollisionDispatcher> m_dispatcher;
+    std::unique_ptr<btDbvtBroadphase> m_broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> m_world;
+    std::vector<std::unique_ptr<btCollisionShape>> m_shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> m_objects;
+};
+
+}  // namespace gb::bench

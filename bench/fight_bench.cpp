@@ -1,0 +1,359 @@
+// The whole fight frame of the shipped level against the bare physics library.
+//
+// Fight/<sections>/<arrows>: a headless fight (bench/fight/fight_scene.hpp) of two vehicles of
+// that many sections each, with that many extra arrows, timed frame by frame against a bare
+// Bullet world (bench/fight/bare_world.hpp) built by hand from the same bodies, compound shapes,
+// poses, motions, materials, filters and sleep states the engine's world holds at that moment,
+// and stepped the same way: one step of 0.02 s per frame. Each of 21 rounds copies the fight
+// into a fresh bare world (two untimed steps warm its contacts), then times kFramesPerRound bare
+// steps and kFramesPerRound game frames; medians of the rounds are reported, per frame, with
+// their ratio. The game frames' heap allocations are counted by source (the engine: our code
+// and the standard library working for it; Bullet: what the library takes for itself).
+//
+// Load/ShippedLevel: the shipped level read, checked, built and run to its first frame, against
+// reading and parsing its JSON and building the same bodies in a bare Bullet world.
+// Memory/PeakRss: the peak resident memory of a process doing the first against one doing the
+// second (this program run again with --fight-rss-probe). Memory/Reload1000: resident memory
+// over 1,000 reloads of the shipped level.
+//
+// Instructions: bench/instruction_ratios.sh build/release/bench_fight_bench counts one round of
+// each fight, and each load, in callgrind (pairs "<label>/baseline" and "<label>/engine").
+// GB_FIGHT_ALL_ROUNDS=1 counts all 21 rounds under callgrind instead of one: the call tree of
+// operator new then shows who allocates in the frames that do. A table of every figure, with the
+// cost of each doubling of sections or arrows, is printed at the end of the run.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/alloc_counter.hpp"
+#include "bench/fight/bare_world.hpp"
+#include "bench/fight/fight_scene.hpp"
+#include "bench/support/baselines.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/scene/json.hpp"
+
+namespace gb::bench {
+namespace {
+
+constexpr int kRounds = 21;
+constexpr int kFramesPerRound = 10;
+constexpr int kWarmSteps = 2;
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Figures kept for the table at the end, by benchmark label.
+struct Figures {
+    double engineNs = 0, bareNs = 0;
+    double engineAllocs = 0, engineBulletAllocs = 0, bareBulletAllocs = 0;
+    double allocatingShare = 0;  // of the frames, those that allocated at all
+    double extra = 0;  // per benchmark: bodies, or memory figures
+    std::string note;
+};
+std::map<std::string, Figures>& Table() {
+    static std::map<std::string, Figures> table;
+    return table;
+}
+
+std::string FightLabel(int sections, int arrows) {
+    return "fight/" + std::to_string(sections) + "s/" + std::to_string(arrows) + "a";
+}
+
+void BM_Fight(benchmark::State& state) {
+    const FightSize size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+    const std::string label = FightLabel(size.sections, size.arrows);
+    FightScene fight(size);
+    fight.LaunchFlyingArrows();
+    for (int i = 0; i < kFramesPerRound; ++i) fight.Frame();
+    double heights = 0;
+    Figures figures;
+    for (auto _ : state) {
+        std::vector<double> bare, game;
+        bare.reserve(kRounds);  // nothing of the bench's own allocated inside a counted window
+        game.reserve(kRounds);
+        long long engineAllocs = 0, bulletAllocs = 0, bareAllocs = 0, allocatingFrames = 0;
+        const int rounds = std::getenv("GB_FIGHT_ALL_ROUNDS") || !UnderValgrind() ? kRounds : 1;
+        fight.LaunchFlyingArrows();
+        for (int i = 0; i < kFramesPerRound; ++i) fight.Frame();
+        for (int round = 0; round < rounds; ++round) {
+            BareWorld world(fight.DescribePhysics());
+            for (int i = 0; i < kWarmSteps; ++i) world.Step(kFrameSeconds);
+            {
+                const AllocationWindow window;
+                BeginInstructions();
+                const double t0 = ThreadSeconds();
+                for (int i = 0; i < kFramesPerRound; ++i) world.Step(kFrameSeconds);
+                bare.push_back((ThreadSeconds() - t0) / kFramesPerRound);
+                EndInstructions(label + "/baseline");
+                bareAllocs += window.Take().Of(AllocSource::Bullet);
+            }
+            heights += world.HeightSum();
+            const AllocationWindow window;
+            BeginInstructions();
+            const double t0 = ThreadSeconds();
+            for (int i = 0; i < kFramesPerRound; ++i) {
+                const long long before = Allocations();
+                fight.Frame();
+                allocatingFrames += Allocations() != before ? 1 : 0;
+            }
+            game.push_back((ThreadSeconds() - t0) / kFramesPerRound);
+            EndInstructions(label + "/engine");
+            const auto counts = window.Take();
+            engineAllocs += counts.Total() - counts.Of(AllocSource::Bullet);
+            bulletAllocs += counts.Of(AllocSource::Bullet);
+        }
+        const double frames = static_cast<double>(rounds * kFramesPerRound);
+        figures.bareNs = 1e9 * Median(bare);
+        figures.engineNs = 1e9 * Median(game);
+        figures.engineAllocs = static_cast<double>(engineAllocs) / frames;
+        figures.engineBulletAllocs = static_cast<double>(bulletAllocs) / frames;
+        figures.bareBulletAllocs = static_cast<double>(bareAllocs) / frames;
+        figures.allocatingShare = static_cast<double>(allocatingFrames) / frames;
+        state.SetIterationTime(figures.engineNs * 1e-9);
+    }
+    benchmark::DoNotOptimize(heights);
+    const BareWorldSpec spec = fight.DescribePhysics();
+    figures.extra = static_cast<double>(spec.objects.size());
+    if (spec.unsupportedShapes > 0) figures.note = std::to_string(spec.unsupportedShapes) + " shapes left out";
+    state.counters["ns_per_frame"] = figures.engineNs;
+    state.counters["bare_ns_per_step"] = figures.bareNs;
+    state.counters["ratio"] = figures.bareNs > 0 ? figures.engineNs / figures.bareNs : 0;
+    state.counters["engine_allocs_per_frame"] = figures.engineAllocs;
+    state.counters["bullet_allocs_per_frame"] = figures.engineBulletAllocs;
+    state.counters["bare_bullet_allocs_per_step"] = figures.bareBulletAllocs;
+    state.counters["allocating_frames_percent"] = 100 * figures.allocatingShare;
+    state.counters["bullet_objects"] = figures.extra;
+    state.counters["scene_objects"] = static_cast<double>(fight.Objects());
+    Table()[label] = figures;
+}
+
+// --- Load --------------------------------------------------------------------------------------
+
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The shipped level read and run to its first frame.
+std::unique_ptr<Engine> LoadShippedLevel() {
+    LevelLoadResult level = LoadLevelFile(ShippedLevelFile());
+    if (!level.level) throw std::runtime_error("the shipped level does not load");
+    auto engine = std::make_unique<Engine>(std::shared_ptr<const LevelData>(std::move(level.level)), nullptr);
+    engine->LoadFirstScene();
+    engine->RunFrame(kFrameSeconds);
+    return engine;
+}
+
+BareWorldSpec ShippedLevelPhysics() {
+    auto engine = LoadShippedLevel();
+    PhysicsWorld& world = *PhysicsWorld::Of(engine->CurrentScene());
+    return DescribeWorld(world.BulletWorld());
+}
+
+// Reading and parsing the level's JSON, and building its bodies in a bare world.
+struct BareLevel {
+    Json json;
+    std::unique_ptr<BareWorld> world;
+};
+BareLevel BareLoad(const BareWorldSpec& spec) {
+    BareLevel level;
+    level.json = Json::parse(ReadText(ShippedLevelFile()));
+    level.world = std::make_unique<BareWorld>(spec);
+    return level;
+}
+
+// Each round times the making of both, not their teardown, in the thread's CPU time; the first
+// round is also counted in instructions.
+void BM_LoadShippedLevel(benchmark::State& state) {
+    const BareWorldSpec spec = ShippedLevelPhysics();
+    std::vector<double> bare, game;
+    bare.reserve(kRounds);
+    game.reserve(kRounds);
+    for (auto _ : state) {
+        const int rounds = UnderValgrind() ? 1 : kRounds;
+        for (int round = 0; round < rounds; ++round) {
+            BeginInstructions();
+            double t0 = ThreadSeconds();
+            BareLevel level = BareLoad(spec);
+            bare.push_back(ThreadSeconds() - t0);
+            EndInstructions("load/shipped/baseline");
+            benchmark::DoNotOptimize(level.world->HeightSum() + static_cast<double>(level.json.size()));
+            BeginInstructions();
+            t0 = ThreadSeconds();
+            auto engine = LoadShippedLevel();
+            game.push_back(ThreadSeconds() - t0);
+            EndInstructions("load/shipped/engine");
+            benchmark::DoNotOptimize(engine->Frame());
+        }
+        state.SetIterationTime(Median(game));
+    }
+    Figures& f = Table()["load/shipped"];
+    f.engineNs = 1e9 * Median(game);
+    f.bareNs = 1e9 * Median(bare);
+    f.extra = static_cast<double>(spec.objects.size());
+    state.counters["ns_per_load"] = f.engineNs;
+    state.counters["bare_ns_per_load"] = f.bareNs;
+    state.counters["ratio"] = f.bareNs > 0 ? f.engineNs / f.bareNs : 0;
+}
+
+// --- Memory ------------------------------------------------------------------------------------
+
+long PeakRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+long CurrentRssKb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+const std::filesystem::path& ProgramPath() {
+    static const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe");
+    return path;
+}
+
+// This program run again as one probe; its peak resident memory in KiB, or -1.
+long ProbePeakRss(const std::string& probe, const std::filesystem::path& spec) {
+    const std::string command = ProgramPath().string() + " --fight-rss-probe=" + probe + " '" + spec.string() + "'";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    long kb = -1;
+    if (std::fscanf(pipe, "%ld", &kb) != 1) kb = -1;
+    return pclose(pipe) == 0 ? kb : -1;
+}
+
+void BM_PeakRss(benchmark::State& state) {
+    const std::filesystem::path spec = std::filesystem::temp_directory_path() / ("gridbrawl-fight-bench-" + std::to_string(getpid()) + ".spec");
+    SaveSpec(ShippedLevelPhysics(), spec);
+    long bare = 0, game = 0;
+    for (auto _ : state) {
+        bare = ProbePeakRss("bare", spec);
+        game = ProbePeakRss("game", spec);
+    }
+    std::filesystem::remove(spec);
+    state.counters["bare_peak_rss_mb"] = static_cast<double>(bare) / 1024;
+    state.counters["game_peak_rss_mb"] = static_cast<double>(game) / 1024;
+    state.counters["above_bare_mb"] = static_cast<double>(game - bare) / 1024;
+    Figures& f = Table()["memory/peak_rss"];
+    f.engineNs = static_cast<double>(game) / 1024;
+    f.bareNs = static_cast<double>(bare) / 1024;
+}
+
+void BM_Reload1000(benchmark::State& state) {
+    double growth = 0;
+    long warm = 0, last = 0;
+    for (auto _ : state) {
+        auto engine = LoadShippedLevel();
+        const std::string name = engine->Level().sceneName;
+        for (int cycle = 1; cycle <= 1000; ++cycle) {
+            engine->RequestSceneLoad(name);
+            engine->RunFrame(kFrameSeconds);
+            if (cycle == 100) warm = CurrentRssKb();
+        }
+        last = CurrentRssKb();
+        growth = warm > 0 ? static_cast<double>(last - warm) / static_cast<double>(warm) : 0;
+    }
+    state.counters["rss_after_100_mb"] = static_cast<double>(warm) / 1024;
+    state.counters["rss_after_1000_mb"] = static_cast<double>(last) / 1024;
+    state.counters["growth_percent"] = 100 * growth;
+    Figures& f = Table()["memory/reload1000"];
+    f.engineNs = static_cast<double>(last) / 1024;
+    f.bareNs = static_cast<double>(warm) / 1024;
+}
+
+// --- The table ---------------------------------------------------------------------------------
+
+void PrintTable() {
+    auto& table = Table();
+    if (table.empty() || UnderValgrind()) return;
+    std::printf("\n%-22s %12s %12s %7s %9s %9s %9s %7s %7s\n", "run", "game ns", "bare ns", "ratio", "game/fr",
+                "bullet/fr", "bare/step", "alloc%", "bodies");
+    for (const auto& [label, f] : table) {
+        if (label.rfind("fight/", 0) != 0 && label != "load/shipped") continue;
+        std::printf("%-22s %12.0f %12.0f %7.3f %9.2f %9.2f %9.2f %7.1f %7.0f %s\n", label.c_str(), f.engineNs,
+                    f.bareNs, f.bareNs > 0 ? f.engineNs / f.bareNs : 0, f.engineAllocs, f.engineBulletAllocs,
+                    f.bareBulletAllocs, 100 * f.allocatingShare, f.extra, f.note.c_str());
+    }
+    // Each doubling: sections at 50 arrows, arrows at 10 sections.
+    auto doubling = [&](const std::string& from, const std::string& to) {
+        const auto a = table.find(from), b = table.find(to);
+        if (a == table.end() || b == table.end() || a->second.engineNs <= 0) return;
+        std::printf("doubling %-16s -> %-16s game %5.2fx  bare %5.2fx\n", from.c_str(), to.c_str(),
+                    b->second.engineNs / a->second.engineNs, b->second.bareNs / a->second.bareNs);
+    };
+    for (int s = 5; s < 40; s *= 2) doubling(FightLabel(s, 50), FightLabel(2 * s, 50));
+    for (int a = 25; a < 100; a *= 2) doubling(FightLabel(10, a), FightLabel(10, 2 * a));
+    if (auto m = table.find("memory/peak_rss"); m != table.end())
+        std::printf("peak RSS: game %.1f MB, bare %.1f MB, above bare %.1f MB\n", m->second.engineNs, m->second.bareNs,
+                    m->second.engineNs - m->second.bareNs);
+    if (auto m = table.find("memory/reload1000"); m != table.end())
+        std::printf("RSS over reloads: %.1f MB after 100, %.1f MB after 1000 (%+.2f %%)\n", m->second.bareNs,
+                    m->second.engineNs, 100 * (m->second.engineNs - m->second.bareNs) / m->second.bareNs);
+}
+
+// The two processes of the memory check: each prints its peak resident memory in KiB.
+int RunRssProbe(const std::string& probe, const std::filesystem::path& specFile) {
+    if (probe == "bare") {
+        BareWorldSpec spec;
+        if (!LoadSpec(spec, specFile)) return 1;
+        const BareLevel level = BareLoad(spec);
+        benchmark::DoNotOptimize(level.world->HeightSum());
+    } else if (probe == "game") {
+        auto engine = LoadShippedLevel();
+        benchmark::DoNotOptimize(engine->Frame());
+    } else {
+        return 2;
+    }
+    std::printf("%ld\n", PeakRssKb());
+    return 0;
+}
+
+}  // namespace
+}  // namespace gb::bench
+
+BENCHMARK(gb::bench::BM_Fight)
+    ->Name("Fight")
+    ->ArgNames({"sections", "arrows"})
+    ->Args({5, 50})
+    ->Args({10, 50})
+    ->Args({20, 50})
+    ->Args({40, 50})
+    ->Args({10, 25})
+    ->Args({10, 100})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(gb::bench::BM_LoadShippedLevel)->Name("Load/ShippedLevel")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(gb::bench::BM_PeakRss)->Name("Memory/PeakRss")->Iterations(1);
+BENCHMARK(gb::bench::BM_Reload1000)->Name("Memory/Reload1000")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    constexpr const char* kProbe = "--fight-rss-probe=";
+    if (argc == 3 && std::strncmp(argv[1], kProbe, std::strlen(kProbe)) == 0)
+        return gb::bench::RunRssProbe(argv[1] + std::strlen(kProbe), argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gb::bench::PrintTable();
+    return 0;
+}
