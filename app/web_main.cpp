@@ -7,7 +7,7 @@
 // the page's data (gridbrawl.data) at the paths below.
 //
 // A few functions are exported for the page and its tests: the frame count, the median frame
-// time and the stored ints (the level number, the coins).
+// time, the stored ints (the level number, the coins) and whether a save is under way.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -109,6 +109,17 @@ EMSCRIPTEN_KEEPALIVE int gb_stored_int(const char* key, int fallback) {
     WebGame& game = Game();
     return game.session ? game.session->CurrentEngine().Store().GetInt(key, fallback) : fallback;
 }
+
+// Writes the stored int `key` as the game would (and so to the browser's storage): for tests and
+// for trying a later level by hand from the browser's console. The running level has read its
+// values already; they take effect at the next load of the page.
+EMSCRIPTEN_KEEPALIVE void gb_set_stored_int(const char* key, int value) {
+    WebGame& game = Game();
+    if (game.session) game.session->CurrentEngine().Store().SetInt(key, value);
+}
+
+// Whether a copy of /save to the browser's storage is still under way.
+EMSCRIPTEN_KEEPALIVE int gb_saving() { return EM_ASM_INT(return Module.saveSyncing ? 1 : 0;); }
 
 }  // extern "C"
 
