@@ -7,15 +7,20 @@
 // the page's data (gridbrawl.data) at the paths below.
 //
 // A few functions are exported for the page and its tests: the frame count, the median frame
-// time, the stored ints (the level number, the coins) and whether a save is under way.
+// time, the stored ints (the level number, the coins) and whether a save is under way. A page
+// opened with "?command" starts no game; it runs gridbrawl command lines instead (gb_run_command),
+// such as a replay of a recorded run, with the same code as the desktop's command line.
 #include <emscripten.h>
 
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/command_line.hpp"
 #include "app/play_session.hpp"
 #include "platform/services/settings_store.hpp"
 
@@ -118,6 +123,23 @@ EMSCRIPTEN_KEEPALIVE void gb_set_stored_int(const char* key, int value) {
     if (game.session) game.session->CurrentEngine().Store().SetInt(key, value);
 }
 
+// Runs the command line `line` (words split at spaces, "sim --replay /run.replay ...") and returns
+// its exit status, its output on the console. Only in a page opened with "?command": the game
+// keeps process-wide state, so a command cannot run beside it.
+EMSCRIPTEN_KEEPALIVE int gb_run_command(const char* line) {
+    if (Game().session) {
+        std::cerr << "gridbrawl: commands run only in a page opened with ?command, not beside the game\n";
+        return 1;
+    }
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) words.push_back(word);
+    const int status = gb::RunCommandLine(words, std::cout, std::cerr);
+    std::cout.flush();
+    std::cerr.flush();
+    return status;
+}
+
 // Whether a copy of /save to the browser's storage is still under way.
 EMSCRIPTEN_KEEPALIVE int gb_saving() { return EM_ASM_INT(return Module.saveSyncing ? 1 : 0;); }
 
@@ -131,7 +153,8 @@ int main() {
         FS.mount(IDBFS, {}, '/save');
         FS.syncfs(true, error => {
             if (error) console.error('gridbrawl: reading the saved game failed: ' + error);
-            Module.ccall('gb_start', null, ['number'], [error ? 1 : 0]);
+            if (new URLSearchParams(location.search).has('command')) Module.commandReady = true;
+            else Module.ccall('gb_start', null, ['number'], [error ? 1 : 0]);
         });
     });
     return 0;

@@ -17,7 +17,7 @@ set_target_properties(gridbrawl_web PROPERTIES OUTPUT_NAME gridbrawl SUFFIX ".js
   RUNTIME_OUTPUT_DIRECTORY "${GB_SITE_DIR}" LINK_DEPENDS "${GB_WEB_CONTENT};${GRIDBRAWL_FONT_FILE}")
 target_link_options(gridbrawl_web PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
-  -sEXPORTED_RUNTIME_METHODS=ccall -lidbfs.js
+  -sEXPORTED_RUNTIME_METHODS=ccall,FS -lidbfs.js
   # Packed at fixed places of the page's file system; web_main names them.
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file ${GRIDBRAWL_FONT_FILE}@${GRIDBRAWL_FONT_FILE}")
