@@ -5,7 +5,11 @@
 //
 //   node web/test/browser_test.mjs URL SOURCE_DIR OUT_DIR
 //
-// Prints its measurements (load, first frame, frame times) and exits 1 on the first failed check.
+// With GRIDBRAWL_REPLAY set to a replay file that the native build recorded, the page then plays
+// it again (a "?command" page running `sim --replay`) and its state hashes must be the recorded
+// ones.
+//
+// Prints its measurements (load, first frame, frame times) and exits 1 when a check failed.
 import fs from 'fs';
 import path from 'path';
 import { chromium } from 'playwright-core';
@@ -160,6 +164,22 @@ async function findVehicle(png, rect) {
   }, [png.toString('base64'), { x0: Math.round(a.x), y0: Math.round(a.y), x1: Math.round(b.x), y1: Math.round(b.y) }]);
 }
 
+// Plays a replay file in a page of its own that runs commands instead of the game; returns the
+// exit status and the lines the run printed.
+async function replayInPage(text) {
+  const commandPage = await context.newPage();
+  const lines = [], errors = [];
+  commandPage.on('console', message => (message.type() === 'error' ? errors : lines).push(message.text()));
+  await commandPage.goto(url + '?command');
+  await commandPage.waitForFunction(() => globalThis.Module && Module.commandReady, null, { timeout: 60000 });
+  const status = await commandPage.evaluate(t => {
+    FS.writeFile('/run.replay', t);
+    return Module.ccall('gb_run_command', 'number', ['string'], ['sim --replay /run.replay --level /content/levels/arena.json']);
+  }, text);
+  await commandPage.close();
+  return { status, lines, errors: errors.filter(e => !/GL Driver Message/.test(e)), text };
+}
+
 const stored = async () => ({ level: await call('gb_stored_int', 'CurrentLevel', -1), coins: await call('gb_stored_int', 'Coins', -1) });
 const saved = () => page.waitForFunction(() => !Module.ccall('gb_saving', 'number', [], []), null, { timeout: 10000 });
 
@@ -241,6 +261,19 @@ try {
   check(reloaded.level === ended.level && reloaded.coins === ended.coins, 'the level number and coins survive closing the page',
         JSON.stringify(reloaded));
   await page.screenshot({ path: path.join(outDir, 'web-reopened.png') });
+
+  const replay = process.env.GRIDBRAWL_REPLAY;
+  if (replay) {
+    const result = await replayInPage(fs.readFileSync(replay, 'utf8'));
+    const recorded = [...result.text.matchAll(/^(\d+) hash ([0-9a-f]{16})$/gm)].map(m => `${m[1]} ${m[2]}`);
+    const replayed = result.lines.map(line => line.match(/^(\d+) INFO state hash ([0-9a-f]{16})$/))
+      .filter(Boolean).map(m => `${m[1]} ${m[2]}`);
+    const same = recorded.filter((h, i) => replayed[i] === h).length;
+    console.log(`replay in the page: ${same} of ${recorded.length} state hashes as recorded natively`);
+    check(result.status === 0 && recorded.length > 0 && same === recorded.length && replayed.length === recorded.length,
+          'the build phase replayed in the page gives the native state hashes',
+          `exit ${result.status}` + (result.errors.length ? '; ' + result.errors.join(' | ') : ''));
+  }
 } catch (error) {
   check(false, 'the run', error.stack || String(error));
 } finally {
