@@ -57,6 +57,15 @@ function watch(p) {
   p.on('console', message => { log.push(message.text()); });
   p.on('pageerror', error => { log.push('page error: ' + error.message); });
 }
+// The screenshots are decoded in the page, where the browser's own PNG decoder is.
+await context.addInitScript(() => {
+  globalThis.gbPixels = async b64 => {
+    const bitmap = await createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
+    const g = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+    g.drawImage(bitmap, 0, 0);
+    return { width: bitmap.width, height: bitmap.height, data: g.getImageData(0, 0, bitmap.width, bitmap.height).data };
+  };
+});
 let page = await context.newPage();
 watch(page);
 const cdp = await context.newCDPSession(page);
@@ -105,16 +114,14 @@ async function touchDrag(from, to, { steps = 8, release = true } = {}) {
 // `size` device pixels around `center`, or of a picture's middle when no center is given.
 async function meanColor(png, center, size) {
   return page.evaluate(async ([b64, c, n]) => {
-    const bitmap = await createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const g = canvas.getContext('2d');
-    g.drawImage(bitmap, 0, 0);
-    const at = c || { x: bitmap.width / 2, y: bitmap.height / 2 };
-    const side = n || Math.floor(bitmap.width / 3);
-    const data = g.getImageData(Math.round(at.x - side / 2), Math.round(at.y - side / 2), side, side).data;
+    const { width, height, data } = await gbPixels(b64);
+    const at = c || { x: width / 2, y: height / 2 };
+    const side = n || Math.floor(width / 3);
+    const x0 = Math.round(at.x - side / 2), y0 = Math.round(at.y - side / 2);
     const sum = [0, 0, 0];
-    for (let i = 0; i < data.length; i += 4) for (let k = 0; k < 3; k++) sum[k] += data[i + k];
-    return sum.map(v => v / (data.length / 4));
+    for (let y = y0; y < y0 + side; y++)
+      for (let x = x0; x < x0 + side; x++) for (let k = 0; k < 3; k++) sum[k] += data[(y * width + x) * 4 + k];
+    return sum.map(v => v / (side * side));
   }, [png.toString('base64'), center, size]);
 }
 const distance = (a, b) => Math.max(...a.map((v, i) => Math.abs(v - b[i])));
@@ -126,11 +133,7 @@ const fmt = c => '(' + c.map(v => Math.round(v)).join(',') + ')';
 async function findVehicle(png, rect) {
   const a = toDevice({ x: rect[0], y: rect[1] }), b = toDevice({ x: rect[2], y: rect[3] });
   return page.evaluate(async ([b64, r]) => {
-    const bitmap = await createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const g = canvas.getContext('2d');
-    g.drawImage(bitmap, 0, 0);
-    const data = g.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const bitmap = await gbPixels(b64), data = bitmap.data;
     const rgb = (x, y) => { const i = (y * bitmap.width + x) * 4; return [data[i], data[i + 1], data[i + 2]]; };
     const isCore = ([r, gr, bl]) => r > 110 && r > 2 * gr && r > 2 * bl;
     const isCrate = ([r, gr, bl]) => r > gr && gr > bl && r - bl > 40 && r < 200 && !(r > 2 * gr);
