@@ -1,16 +1,15 @@
 #pragma once
 // Parsing of command-line values shared by the commands: whole numbers that must be the whole
 // word, and screen sizes "WxH".
+#include <charconv>
 #include <string>
-
-#include "platform/compat/charconv.hpp"
 
 namespace gb {
 
 template <class I>
 bool ParseWhole(const std::string& text, I& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = FromChars(text.data(), end, out);
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end && !text.empty();
 }
 

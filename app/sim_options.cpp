@@ -18,7 +18,7 @@ static_assert(kMaxSeconds / kMinFrameTime < 1e15);
 
 bool ParseSeconds(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = FromChars(text.data(), end, out);
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 

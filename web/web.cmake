@@ -1,11 +1,13 @@
 # The page: gridbrawl.js and gridbrawl.wasm (the game), gridbrawl.data (the level, its pictures
 # and the font) and index.html, together in build/web/site, a folder any static file server serves.
 
-# The game catches exceptions (level data, the store); the web toolchain's libc++ has coroutines
-# only in their experimental form, which clang 14 warns about; and clang takes a coroutine's
-# endless loop for endless recursion.
+# The game catches exceptions (level data, the store). What the web toolchain's libc++ 13 lacks
+# of g++ 12's library (<coroutine>, float from_chars and to_chars) comes from platform/compat/std,
+# searched before it; its coroutines are the experimental ones, which clang 14 warns about. And
+# clang takes a coroutine's endless loop for endless recursion.
 target_compile_options(gb_warnings INTERFACE -fexceptions -Wno-deprecated-experimental-coroutine
                        -Wno-infinite-recursion)
+target_include_directories(gb_warnings SYSTEM BEFORE INTERFACE ${CMAKE_SOURCE_DIR}/platform/compat/std)
 target_link_options(gb_warnings INTERFACE -fexceptions)
 
 set(GB_SITE_DIR "${CMAKE_BINARY_DIR}/site")

@@ -8,11 +8,10 @@
 //   StartRoutine(Blink());           // the first step runs inside this call
 //
 // The scene's RoutineScheduler resumes routines once per frame, after the delayed calls.
+#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>
-
-#include "platform/compat/coroutine.hpp"
 
 namespace gb {
 
@@ -32,27 +31,27 @@ public:
         double waitSeconds = 0;
 
         FrameRoutine get_return_object() {
-            return FrameRoutine(coro::coroutine_handle<promise_type>::from_promise(*this));
+            return FrameRoutine(std::coroutine_handle<promise_type>::from_promise(*this));
         }
-        coro::suspend_always initial_suspend() noexcept { return {}; }
-        coro::suspend_always final_suspend() noexcept { return {}; }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         // An exception that leaves the routine's body is kept here; the scheduler takes it after
         // the step and hands it on to the scene, which ends the run.
         void unhandled_exception() noexcept { exception = std::current_exception(); }
         std::exception_ptr exception;
 
-        coro::suspend_always await_transform(NextFrame) noexcept {
+        std::suspend_always await_transform(NextFrame) noexcept {
             wait = WaitKind::NextFrame;
             return {};
         }
-        coro::suspend_always await_transform(WaitSeconds w) noexcept {
+        std::suspend_always await_transform(WaitSeconds w) noexcept {
             wait = WaitKind::Seconds;
             waitSeconds = w.seconds;
             return {};
         }
     };
-    using Handle = coro::coroutine_handle<promise_type>;
+    using Handle = std::coroutine_handle<promise_type>;
 
     FrameRoutine() = default;
     FrameRoutine(FrameRoutine&& other) noexcept : m_handle(std::exchange(other.m_handle, {})) {}

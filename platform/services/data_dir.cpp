@@ -1,9 +1,8 @@
 #include "platform/services/data_dir.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
-
-#include "platform/compat/charconv.hpp"
 
 namespace gb {
 
@@ -26,7 +25,7 @@ bool ParseNumber(std::string_view text, Number& out, std::string& error) {
     // from_chars takes no leading '+', and a '+' right after a '-' must stay refused.
     std::string_view digits = text;
     if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-') digits.remove_prefix(1);
-    const auto [end, ec] = FromChars(digits.data(), digits.data() + digits.size(), out);
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
     if (ec == std::errc::result_out_of_range) {
         error = "'" + std::string(text) + "' is out of range";
         return false;
@@ -74,9 +73,9 @@ bool ParseStoreValue(std::string_view text, StoreValue& out, std::string& error)
 std::string FormatStoreValue(const StoreValue& value) {
     char text[32];
     if (const int* i = std::get_if<int>(&value)) {
-        return std::string(text, ToChars(text, text + sizeof text, *i).ptr);
+        return std::string(text, std::to_chars(text, text + sizeof text, *i).ptr);
     }
-    std::string result(text, ToChars(text, text + sizeof text, std::get<float>(value)).ptr);
+    std::string result(text, std::to_chars(text, text + sizeof text, std::get<float>(value)).ptr);
     if (std::isfinite(std::get<float>(value)) && result.find_first_of(".e") == std::string::npos) result += ".0";
     return result;
 }

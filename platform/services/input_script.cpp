@@ -1,10 +1,10 @@
 #include "platform/services/input_script.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 
-#include "platform/compat/charconv.hpp"
 #include "platform/services/input.hpp"
 
 namespace gb {
@@ -26,9 +26,9 @@ std::vector<std::string_view> Words(std::string_view line) {
 }
 
 bool ParseNumber(std::string_view word, float& out) {
-    // Like from_chars, it takes no leading '+'.
+    // from_chars for float is in g++ 12's library; it takes no leading '+'.
     const char* end = word.data() + word.size();
-    auto [ptr, ec] = FromChars(word.data(), end, out);
+    auto [ptr, ec] = std::from_chars(word.data(), end, out);
     return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 }  // namespace
@@ -57,7 +57,7 @@ InputScriptResult ParseInputScript(std::string_view text, const std::string& lab
             continue;
         }
         InputEvent e;
-        auto [ptr, ec] = FromChars(words[0].data(), words[0].data() + words[0].size(), e.frame);
+        auto [ptr, ec] = std::from_chars(words[0].data(), words[0].data() + words[0].size(), e.frame);
         if (ec != std::errc() || ptr != words[0].data() + words[0].size() || e.frame < 0 || e.frame > kMaxFrame) {
             fail("the frame \"" + std::string(words[0]) + "\" is not a frame number (0 or more)");
             continue;

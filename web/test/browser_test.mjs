@@ -5,11 +5,14 @@
 //
 //   node web/test/browser_test.mjs URL SOURCE_DIR OUT_DIR
 //
+// With GRIDBRAWL_NATIVE set to the native gridbrawl, the page's `gridbrawl store` must read and
+// write float values as the native one does (the web build's own float from_chars and to_chars).
 // With GRIDBRAWL_REPLAY set to a replay file that the native build recorded, the page then plays
 // it again (a "?command" page running `sim --replay`) and its state hashes must be the recorded
 // ones.
 //
 // Prints its measurements (load, first frame, frame times) and exits 1 when a check failed.
+import { spawnSync } from 'child_process';
 import fs from 'fs';
 import path from 'path';
 import { chromium } from 'playwright-core';
@@ -167,20 +170,31 @@ async function findVehicle(png, rect) {
   }, [png.toString('base64'), { x0: Math.round(a.x), y0: Math.round(a.y), x1: Math.round(b.x), y1: Math.round(b.y) }]);
 }
 
+// Runs command lines in a page of its own that runs commands instead of the game; `prepare` runs
+// first in the page (to write files). Returns the exit statuses and every line printed.
+async function commandsInPage(commands, prepare = () => {}, prepareArgument = null) {
+  const commandPage = await context.newPage();
+  const lines = [], errors = [];
+  commandPage.on('console', message => {
+    lines.push(message.text());
+    if (message.type() === 'error' && !/GL Driver Message/.test(message.text())) errors.push(message.text());
+  });
+  await commandPage.goto(url + '?command');
+  await commandPage.waitForFunction(() => globalThis.Module && Module.commandReady, null, { timeout: 60000 });
+  await commandPage.evaluate(prepare, prepareArgument);
+  const statuses = [];
+  for (const command of commands)
+    statuses.push(await commandPage.evaluate(c => Module.ccall('gb_run_command', 'number', ['string'], [c]), command));
+  await commandPage.close();
+  return { statuses, lines, errors };
+}
+
 // Plays a replay file in a page of its own that runs commands instead of the game; returns the
 // exit status and the lines the run printed.
 async function replayInPage(text) {
-  const commandPage = await context.newPage();
-  const lines = [], errors = [];
-  commandPage.on('console', message => (message.type() === 'error' ? errors : lines).push(message.text()));
-  await commandPage.goto(url + '?command');
-  await commandPage.waitForFunction(() => globalThis.Module && Module.commandReady, null, { timeout: 60000 });
-  const status = await commandPage.evaluate(t => {
-    FS.writeFile('/run.replay', t);
-    return Module.ccall('gb_run_command', 'number', ['string'], ['sim --replay /run.replay --level /content/levels/arena.json']);
-  }, text);
-  await commandPage.close();
-  return { status, lines, errors: errors.filter(e => !/GL Driver Message/.test(e)), text };
+  const result = await commandsInPage(['sim --replay /run.replay --level /content/levels/arena.json'],
+                                      t => FS.writeFile('/run.replay', t), text);
+  return { status: result.statuses[0], lines: result.lines, errors: result.errors, text };
 }
 
 const stored = async () => ({ level: await call('gb_stored_int', 'CurrentLevel', -1), coins: await call('gb_stored_int', 'Coins', -1) });
@@ -264,6 +278,25 @@ try {
   check(reloaded.level === ended.level && reloaded.coins === ended.coins, 'the level number and coins survive closing the page',
         JSON.stringify(reloaded));
   await page.screenshot({ path: path.join(outDir, 'web-reopened.png') });
+
+  const native = process.env.GRIDBRAWL_NATIVE;
+  if (native) {
+    // Floats through the store: shortest digits, fixed or scientific, ".0" on whole values,
+    // float rounding, range and syntax errors.
+    const values = ['0.1', '1e-07', '0.0001', '100000.0', '16777217.0', '3.4028235e38', '-2.5e-3', '123456.7', '.5',
+                    '-0.0', '1e40', '1e-50', '0x1p3', '+1.5', '2.5e'];
+    const commands = values.flatMap(v => [`store --data-dir /floats set Volume ${v}`, 'store --data-dir /floats get Volume']);
+    const page = await commandsInPage(commands);
+    const dir = fs.mkdtempSync(path.join(outDir, 'native-floats-'));
+    const nativeLines = commands.flatMap(c => {
+      const run = spawnSync(native, c.replace('/floats', dir).split(' '), { encoding: 'utf8' });
+      return (run.stdout + run.stderr).split('\n').filter(Boolean);
+    });
+    const pageLines = page.lines.filter(line => !/GL Driver Message/.test(line));
+    const differing = nativeLines.map((line, i) => [line, pageLines[i]]).filter(([a, b]) => a !== b);
+    check(differing.length === 0 && pageLines.length === nativeLines.length, 'the page reads and writes floats as the native build',
+          `${nativeLines.length} lines` + differing.slice(0, 4).map(([a, b]) => `; native "${a}", page "${b}"`).join(''));
+  }
 
   const replay = process.env.GRIDBRAWL_REPLAY;
   if (replay) {
