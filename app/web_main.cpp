@@ -93,6 +93,7 @@ EMSCRIPTEN_KEEPALIVE void gb_start(int failed) {
     if (const int status = game.session->Open(); status != 0) {
         std::cerr << "gridbrawl: the game could not start (status " << status << ")\n";
         game.session.reset();
+        EM_ASM(Module.setStatus("The game could not start; the browser's console says why."););
         return;
     }
     game.lastFrameMs = emscripten_get_now();
@@ -153,7 +154,11 @@ int main() {
         FS.mount(IDBFS, {}, '/save');
         FS.syncfs(true, error => {
             if (error) console.error('gridbrawl: reading the saved game failed: ' + error);
-            if (new URLSearchParams(location.search).has('command')) Module.commandReady = true;
+            if (new URLSearchParams(location.search).has('command')) {
+                Module.commandReady = true;
+                Module.setStatus('No game here: run commands from the console, ' +
+                                 "Module.ccall('gb_run_command', 'number', ['string'], ['sim --help'])");
+            }
             else Module.ccall('gb_start', null, ['number'], [error ? 1 : 0]);
         });
     });
