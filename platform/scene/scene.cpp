@@ -22,6 +22,18 @@ std::string Describe(const std::exception_ptr& error) {
         return "an exception of unknown type";
     }
 }
+
+// What the log says of a failed routine. The object limit's own message already ends with
+// "the run stops here"; every other failure gets it said once.
+std::string FailureText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const SceneLimitExceeded& e) {
+        return e.what();
+    } catch (...) {
+        return Describe(error) + "; the run stops";
+    }
+}
 }  // namespace
 
 Scene::Scene(std::string name, const Services& services) : m_name(std::move(name)), m_services(services) {
@@ -30,7 +42,7 @@ Scene::Scene(std::string name, const Services& services) : m_name(std::move(name
     // and goes on out of the frame to whoever runs the engine.
     m_routines.SetFailureHandler([this](const Component& owner, const std::exception_ptr& error) {
         GetLog().Error("a routine of " + owner.Class().name + " on " + owner.Object().Path() +
-                       " failed: " + Describe(error) + "; the run stops");
+                       " failed: " + FailureText(error));
     });
 }
 

@@ -98,6 +98,8 @@ TEST(SceneLimit, ASpawnerReachingTheLimitStopsSimWithExitOne) {
     EXPECT_NE(said.find("instantiating the template \"blob\" would take the scene \"test\" past 100000 live objects"),
               std::string::npos)
         << said;
+    EXPECT_NE(said.find("the run stops here\n"), std::string::npos) << "the routine's log line ends there: " << said;
+    EXPECT_EQ(said.find("the run stops here; the run stops"), std::string::npos) << said;
 }
 
 }  // namespace
