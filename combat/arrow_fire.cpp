@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "combat/on_arrow.hpp"
+#include "combat/weapon_hit.hpp"
 #include "flow/game_manager.hpp"
 #include "platform/physics/physics_body.hpp"
 #include "platform/scene/class_registry.hpp"
@@ -80,6 +81,7 @@ SceneObject& ArrowFire::Launch(bool reversed) {
         const Vec3 euler = arrow.EulerAngles();
         arrow.SetEulerAngles({euler.x, kReversedHeading, euler.z});
     }
+    if (auto* onArrow = arrow.GetComponent<OnArrow>()) onArrow->m_Side = WeaponSide(Object());
     if (auto* body = arrow.GetComponent<PhysicsBody>())
         body->AddForce(arrow.Right() * c_ForwardForce * SpeedBonus(), ForceMode::Impulse);
     GetScene().Destroy(arrow, kArrowLifetime);

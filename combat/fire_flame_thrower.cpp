@@ -1,6 +1,7 @@
 #include "combat/fire_flame_thrower.hpp"
 
 #include "combat/health.hpp"
+#include "combat/weapon_hit.hpp"
 #include "flow/game_manager.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -29,23 +30,20 @@ void FireFlameThrower::Start() {
     StartRoutine(FireArrow());
 }
 
+// One routine runs the cycles one after the other: each pass of the loop is one cycle, and the
+// next begins where the last one ended, as a freshly started cycle would.
 FrameRoutine FireFlameThrower::FireArrow() {
-    co_await WaitSeconds{GetRandom().Range(c_MinCoolDownTime, c_MaxCoolDownTime)};
-    const bool built = GameManager::Instance && GameManager::Instance->m_HasBuiltPlayer;
-    // Not built, cut loose, or an attack of no hits (whose flame would never go off): wait again.
-    if (!built || Object().tag != "InBuildWeapon" || c_AmountOfPotentialHits <= 0) {
-        StartRoutine(FireArrow());
-        co_return;
-    }
-    SetFlame(true);
-    for (int i = 0;; ++i) {
-        if (i >= c_AmountOfPotentialHits) {
-            StartRoutine(FireArrow());
-            co_return;
+    for (;;) {
+        co_await WaitSeconds{GetRandom().Range(c_MinCoolDownTime, c_MaxCoolDownTime)};
+        const bool built = GameManager::Instance && GameManager::Instance->m_HasBuiltPlayer;
+        // Not built, cut loose, or an attack of no hits (whose flame would never go off): wait again.
+        if (!built || Object().tag != "InBuildWeapon" || c_AmountOfPotentialHits <= 0) continue;
+        SetFlame(true);
+        for (int i = 0; i < c_AmountOfPotentialHits; ++i) {
+            CallHit();
+            if (i == c_AmountOfPotentialHits - 1) SetFlame(false);
+            co_await WaitSeconds{m_TimeAllocatedToEachHit};
         }
-        CallHit();
-        if (i == c_AmountOfPotentialHits - 1) SetFlame(false);
-        co_await WaitSeconds{m_TimeAllocatedToEachHit};
     }
 }
 
@@ -53,9 +51,12 @@ FrameRoutine FireFlameThrower::FireArrow() {
 void FireFlameThrower::CallHit() {
     PhysicsWorld* world = PhysicsWorld::Of(GetScene());
     if (!world || !c_SphereCastCenter) return;
+    const char* side = WeaponSide(Object());
     for (Collider* collider : world->OverlapSphere(c_SphereCastCenter->Position(), c_SphereCastRadius)) {
-        if (Health* health = collider->Object().GetComponent<Health>())
+        if (Health* health = collider->Object().GetComponent<Health>()) {
+            LogWeaponHit(GetLog(), "flamethrower", side, health->Object(), c_DamagePerHit * Health::kImmediateFlameShare);
             health->SubtractFireHealth(static_cast<float>(c_DamagePerHit));
+        }
     }
 }
 

@@ -37,7 +37,6 @@ constexpr int kLowestNumber = 250;      // the numbers shown, 250..399, say noth
 constexpr int kNumbersEnd = 400;
 constexpr float kKillDelay = 1.5f;
 constexpr float kKillBlow = 100;
-constexpr float kImmediateFlameShare = 0.5f;
 constexpr float kOpaque = 1;
 }  // namespace
 
@@ -57,7 +56,7 @@ void Health::SubtractHealth(float value) {
 void Health::SubtractFireHealth(float rateOverTime) {
     ShowDamageNumber();  // a flame hit always asks, whatever its size
     m_DamageRateOvertime = rateOverTime;
-    SubtractHealth(rateOverTime * kImmediateFlameShare);
+    SubtractHealth(rateOverTime * Health::kImmediateFlameShare);
     SetFireParticles(true);
     const GameManager* referee = GameManager::Instance.Get();
     c_CurrentTime = referee ? GetRandom().Range(referee->c_MinimumBurnTime, referee->c_MaxBurnTime) : 0;

@@ -16,6 +16,7 @@ class VisualHealthSubtract;
 
 class Health final : public Component {
 public:
+    static constexpr float kImmediateFlameShare = 0.5f;  // of a flame hit's rate, dealt at once
     // Configured in the level data.
     float CurrentHealth = 50;  // the configured value is the section's full health
     bool c_isPlayerSection = false;  // a vehicle's core: its death ends the fight

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "combat/health.hpp"
+#include "combat/weapon_hit.hpp"
 #include "platform/physics/box_collider.hpp"
 #include "platform/physics/collision.hpp"
 #include "platform/physics/physics_body.hpp"
@@ -51,7 +52,10 @@ void OnArrow::OnCollisionEnter(const Collision& collision) {
     if (tag == "Player" || tag == "Destroyable") {
         GetLog().Info("Arrow Collision");
         if (collision.collider)
-            if (Health* health = collision.collider->Object().GetComponent<Health>()) health->SubtractHealth(static_cast<float>(c_HitDamageValue));
+            if (Health* health = collision.collider->Object().GetComponent<Health>()) {
+                LogWeaponHit(GetLog(), "crossbow", m_Side, health->Object(), static_cast<float>(c_HitDamageValue));
+                health->SubtractHealth(static_cast<float>(c_HitDamageValue));
+            }
         SetColliderOn(false);
         GetScene().Destroy(Object());
     }

@@ -2,6 +2,8 @@
 // OnArrow: a crossbow's arrow in flight. It turns its nose (its right axis) along its flight
 // path, sticks where it meets "Ground", and strikes the first "Player" or "Destroyable" section
 // it touches once, destroying itself.
+#include <string>
+
 #include "platform/scene/component.hpp"
 #include "platform/scene/ref.hpp"
 
@@ -16,6 +18,7 @@ public:
     // Runtime.
     Ref<PhysicsBody> rb;
     bool adjustingRotation = true;
+    std::string m_Side = "player";  // the vehicle whose crossbow launched it, for the hit's log line
 
     void Start() override;
     void Update() override;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "combat/health.hpp"
+#include "combat/weapon_hit.hpp"
 #include "driving/controlled_movement.hpp"
 #include "flow/game_manager.hpp"
 #include "platform/physics/collider.hpp"
@@ -105,7 +106,11 @@ bool OnBoxingGlove::Probe() {
 
 void OnBoxingGlove::Hit(SceneObject& hitObject, Collider& hitCollider) {
     GetLog().Info("Boxing glove hit");
-    if (Health* target = hitCollider.Object().GetComponent<Health>()) target->SubtractHealth(Damage(hitObject));
+    if (Health* target = hitCollider.Object().GetComponent<Health>()) {
+        const float damage = Damage(hitObject);
+        LogWeaponHit(GetLog(), "glove", WeaponSide(Object()), target->Object(), damage);
+        target->SubtractHealth(damage);
+    }
     Shove(hitObject);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "combat/health.hpp"
+#include "combat/weapon_hit.hpp"
 #include "driving/controlled_movement.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_body.hpp"
@@ -63,13 +64,16 @@ void OnMace::Hit(SceneObject& hitObject, Collider& hitCollider) {
     // A hit on the player's own vehicle never lands softer than the floor.
     if (hitObject.GetComponent<ControlledMovement>()) amount = std::max(amount, c_MinimumAiHitStrength);
     amount = std::clamp(amount, 0.0f, static_cast<float>(c_DamageLimit));
+    LogWeaponHit(GetLog(), "mace", WeaponSide(Object()), target->Object(), std::floor(amount));
     target->SubtractHealth(std::floor(amount));
 }
 
-// The speed of the mace's vehicle: the body on the mace's parent, not the swing of the mace itself.
+// The speed of the mace's vehicle, not the swing of the mace itself: the nearest body from the
+// mace's parent upwards. A mounted section carries no body of its own (the vehicle's root holds
+// the one body), so a mace on a section reads its vehicle's.
 float OnMace::VehicleSpeed() const {
     SceneObject* parent = Object().Parent();
-    const PhysicsBody* body = parent ? parent->GetComponent<PhysicsBody>() : nullptr;
+    const PhysicsBody* body = parent ? parent->GetComponentInParent<PhysicsBody>() : nullptr;
     return body ? glm::length(body->velocity) : 0.0f;
 }
 

@@ -27,6 +27,13 @@ constexpr Vec3 kLooseTorque{25, 0, 0};
 bool Contains(const std::vector<SceneObject*>& list, const SceneObject* o) {
     return std::find(list.begin(), list.end(), o) != list.end();
 }
+
+// A weapon part may hold its weapon on an object of its own inside the part (a mace turned to face
+// ahead, a glove that slides out): the mounted tag comes off every one of them.
+void Unmount(SceneObject& o) {
+    if (o.tag == "InBuildWeapon") o.tag = "Untagged";
+    for (SceneObject* child : o.Children()) Unmount(*child);
+}
 }  // namespace
 
 void BuildFiltering::Start() {
@@ -74,7 +81,7 @@ void BuildFiltering::CutLoose(SceneObject& section) {
     if (body) body->isKinematic = false;
     else body = &section.AddComponent<PhysicsBody>();
     // A detached mace or flamethrower acts only while tagged as mounted, so it stops here.
-    if (section.tag == "InBuildWeapon") section.tag = "Untagged";
+    Unmount(section);
     body->AddTorque(kLooseTorque, ForceMode::Force);
 }
 

@@ -3,6 +3,8 @@
 // collider delay, the strike on a section and the arrow stuck in the ground.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,28 @@ TEST_F(CrossbowTest, AnArrowInTheGroundFreezesStopsTurningAndGoesAfterFiveSecond
     EXPECT_NEAR(glm::distance(held->Position(), stuck), 0, 1e-4f);
     Seconds(3.6);
     EXPECT_FALSE(held) << "destroyed five seconds after launch";
+}
+
+// An arrow made straight from the template, nose along +x but rolled 30 degrees about it, flying
+// straight down: each frame its nose swings a sixth of the way (10 per second at 60 frames a
+// second) towards the path, and the roll is gone after the first turn.
+TEST_F(CrossbowTest, AnArrowTurnsItsNoseAlongItsFlightAndDropsItsRoll) {
+    SceneObject& arrow = S().Instantiate(*Crossbow().c_ArrowPrefab, {0, 20, 0}, QuatFromEuler({30, 0, 0}));
+    PhysicsBody& body = *arrow.GetComponent<PhysicsBody>();
+    body.velocity = {0, -5, 0};
+    const Vec3 down{0, -1, 0};
+    auto degreesOffPath = [&] { return glm::degrees(std::acos(std::clamp(glm::dot(arrow.Right(), down), -1.0f, 1.0f))); };
+    Frames();
+    EXPECT_NEAR(degreesOffPath(), 75, 0.5f) << "a sixth of the 90 degrees in one frame";
+    EXPECT_NEAR(arrow.Forward().z, 1, 1e-4f) << "the turn is about z alone: no roll left";
+    EXPECT_NEAR(arrow.Right().x, std::cos(glm::radians(15.0f)), 1e-3f) << "turned towards the path, not away";
+    Seconds(0.5);
+    EXPECT_LT(degreesOffPath(), 1) << "the nose has caught up with the path";
+
+    // Thrown up and to the right instead, it follows that way.
+    body.velocity = {3, 4, 0};
+    Seconds(1);
+    EXPECT_GT(glm::dot(arrow.Right(), glm::normalize(Vec3{3, 4, 0})), 0.9998f);
 }
 
 }  // namespace

@@ -93,6 +93,17 @@ INSTANTIATE_TEST_SUITE_P(Speeds, MaceDamage,
                                            SpeedCase{{"FarOverTheCapIsCapped"}, 8, false, 35}),
                          testing::CaseName);
 
+// Mounted as a vehicle's parts are, on a section without a body of its own: the vehicle's body
+// above the section gives the speed.
+TEST_F(MaceTest, OnASectionTheMaceReadsTheVehiclesBody) {
+    SceneObject& section = S().CreateObject("Section", &Obj("Vehicle"));
+    Obj("Vehicle/Mace").SetParent(&section, true);
+    Bring("Block");
+    Drive({2, 0, 0}, kFewFrames);
+    EXPECT_FLOAT_EQ(Lost("Block"), 20);
+    EXPECT_EQ(Logged("weapon hit: kind=mace side=player target=Block damage=20"), 1);
+}
+
 TEST_F(MaceTest, ARestingMaceHitsOnceUntilTheTargetMovesBeyondTheReHitDistance) {
     Bring("Block");
     Drive({2, 0, 0}, 30);

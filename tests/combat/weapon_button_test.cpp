@@ -72,5 +72,49 @@ TEST_F(WeaponButtonTest, ACooldownDrainsTheOverlayAndKeepsTheButtonUnpressable) 
     EXPECT_TRUE(button.m_OverlayImage->raycastTarget);
 }
 
+// The panel on a screen canvas, its button template clickable as the level's is: a tap goes
+// through the pointer and the UI's hit test, not through the component.
+const char* kTappablePanelLevel = R"({
+  "format": 1, "scene": "tappable panel",
+  "templates": {
+    "button": { "id": "weapon_button", "name": "WeaponButton", "rect": { "size": [200, 200] },
+      "components": [ { "type": "OnWeaponButton" }, { "type": "UiImage" },
+                      { "type": "Button", "onClick": [ { "target": "component:weapon_button/OnWeaponButton",
+                                                         "call": "OnClick" } ] } ],
+      "children": [ { "name": "Overlay", "rect": { "size": [200, 200] }, "components": [ { "type": "UiImage" } ] } ] }
+  },
+  "objects": [
+    { "name": "Weapons", "components": [ { "type": "FireManager", "c_PanelButtonHolder": "object:panel",
+                                           "c_WeaponButtonPrefab": "template:button" } ] },
+    { "name": "Hud", "components": [ { "type": "Canvas" } ],
+      "children": [ { "id": "panel", "name": "Panel" } ] }
+  ] })";
+
+class TappedWeaponButtonTest : public LevelTest {
+public:
+    void SetUp() override { Boot(kTappablePanelLevel); }
+    SpriteAsset mace, clock;
+};
+
+// The screen's centre is the panel's, where the button sits.
+constexpr Vec2 kOnTheButton{540, 960};
+
+TEST_F(TappedWeaponButtonTest, ATapDuringTheCooldownIsNotTakenAndOneAfterItIs) {
+    OnWeaponButton& button = *FireManager::Instance->AddWeaponObject({&mace}, {&clock}, 2);
+    Tap(kOnTheButton);
+    ASSERT_TRUE(button.m_FireCalled) << "the tap reached the button";
+    Seconds(1);
+    const float halfway = button.m_OverlayImage->FillAmount();
+    EXPECT_NEAR(halfway, 0.5f, 0.03f);
+    Tap(kOnTheButton);
+    EXPECT_LT(button.m_OverlayImage->FillAmount(), halfway) << "a second press would have refilled the clock";
+    Seconds(1.1);
+    EXPECT_FALSE(button.m_FireCalled);
+    Tap(kOnTheButton);
+    EXPECT_TRUE(button.m_FireCalled) << "pressable again once the clock has run out";
+    EXPECT_GT(button.m_OverlayImage->FillAmount(), 0.9f);
+    EXPECT_EQ(Errors(), 0);
+}
+
 }  // namespace
 }  // namespace gb::combattest

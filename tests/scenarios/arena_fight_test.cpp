@@ -98,18 +98,48 @@ std::string FightScript(const SimRun& layout) {
     return s.str();
 }
 
+// The shipped level with the first opponent standing still, and with `playerForce` the player's
+// pushes set to it (0 keeps the level's). Sprite paths are made absolute so the copy loads from
+// the test's own directory.
+std::string LevelWithAPassiveOpponent(const TempDir& dir, float playerForce) {
+    std::ifstream in(kLevel);
+    nlohmann::json level = nlohmann::json::parse(in);
+    for (auto& [name, file] : level["sprites"].items())
+        file = std::string(GB_SOURCE_DIR) + "/content/levels/" + file.get<std::string>();
+    for (auto& [name, object] : level["templates"].items()) {
+        if (!object.contains("components")) continue;
+        for (auto& c : object["components"]) {
+            if (c["type"] == "BasicAi") c["ChanceOfRandomMovement"] = c["ChanceOfMirroringPlayer"] = 0;
+            if (c["type"] == "ControlledMovement" && playerForce > 0) c["c_ForwardForce"] = playerForce;
+        }
+    }
+    for (auto& object : level["objects"])
+        if (object.contains("components"))
+            for (auto& c : object["components"])
+                if (c["type"] == "EnemyManager") {
+                    c["SpawnSpecificEnemy"] = true;
+                    c["SpecificEnemyIndex"] = 0;
+                }
+    const auto file = dir / "arena_passive.json";
+    WriteBytes(file, level.dump(1));
+    return file.string();
+}
+
 float X(const nlohmann::json& object) { return object["position"][0]; }
 
+// The opponent is held still, so that how far the vehicle goes is the drive's own doing and not
+// that of whichever shove the opponent happens to draw.
 TEST(ArenaFight, TheFightButtonBuildsTheVehicleAndADragToTheRightDrivesItWithTheCamera) {
     TempDir dir;
-    std::vector<std::string> args = {"--level", kLevel, "--frames", "2"};
+    const std::string level = LevelWithAPassiveOpponent(dir, 0);
+    std::vector<std::string> args = {"--level", level, "--frames", "2"};
     args.insert(args.end(), kStarterPreset.begin(), kStarterPreset.end());
     const SimRun layout = RunSim(dir, args, 1, "layout");
     ASSERT_EQ(layout.result.status, 0) << layout.err;
     WriteBytes(dir / "fight.input", FightScript(layout));
 
     auto runTo = [&](int dumpFrame, const std::string& tag) {
-        std::vector<std::string> a = {"--level", kLevel, "--input", (dir / "fight.input").string(), "--frames",
+        std::vector<std::string> a = {"--level", level, "--input", (dir / "fight.input").string(), "--frames",
                                       std::to_string(dumpFrame + 1)};
         a.insert(a.end(), kStarterPreset.begin(), kStarterPreset.end());
         return RunSim(dir, a, dumpFrame, tag);
@@ -163,24 +193,6 @@ TEST(ArenaFight, TheFightButtonBuildsTheVehicleAndADragToTheRightDrivesItWithThe
     EXPECT_EQ(cameraAfter["rotation"], cameraBefore["rotation"]);
 }
 
-// The shipped level with its opponent standing still and the player's pushes stronger: the
-// player's ram then carries the opponent into the lava at the arena's right end, so that the
-// winning road is played too. Sprite paths are made absolute so the copy loads from the test's
-// own directory.
-std::string LevelWithAPassiveOpponent(const TempDir& dir) {
-    std::ifstream in(kLevel);
-    nlohmann::json level = nlohmann::json::parse(in);
-    for (auto& [name, file] : level["sprites"].items())
-        file = std::string(GB_SOURCE_DIR) + "/content/levels/" + file.get<std::string>();
-    for (auto& c : level["templates"]["enemy_vehicle"]["components"])
-        if (c["type"] == "BasicAi") c["ChanceOfRandomMovement"] = c["ChanceOfMirroringPlayer"] = 0;
-    for (auto& c : level["templates"]["player_vehicle"]["components"])
-        if (c["type"] == "ControlledMovement") c["c_ForwardForce"] = 400;
-    const auto file = dir / "arena_passive.json";
-    WriteBytes(file, level.dump(1));
-    return file.string();
-}
-
 std::string StoredInt(const TempDir& dir, const std::string& tag, const std::string& key) {
     const CommandResult r = RunGridbrawl({"store", "--data-dir", (dir / ("data-" + tag)).string(), "get", key});
     return r.out.substr(0, r.out.find('\n'));
@@ -194,14 +206,14 @@ struct FightEndCase : NamedCase {
 class AutoplayFight : public ::testing::TestWithParam<FightEndCase> {};
 
 // The autoplay bot plays the same road: it presses FIGHT, waits for the camera, drives right with
-// one drag and then waits for the outcome. Weapons are still to come, so the fight ends in the
-// lava at an end of the arena: the opponent shoves the player's vehicle into it, or the player
-// rams a passive opponent into it. The first core to die decides the level, and the level pays
-// and advances as that outcome requires.
+// one drag and then waits for the outcome. The fight ends with a core's death, to the weapons or
+// in the lava at an end of the arena; with a passive opponent the player's ram carries it into
+// the lava. The first core to die decides the level, and the level pays and advances as that
+// outcome requires.
 TEST_P(AutoplayFight, EndsWithACoresDeathAndItsOutcome) {
     const FightEndCase& c = GetParam();
     TempDir dir;
-    const std::string level = c.passiveOpponent ? LevelWithAPassiveOpponent(dir) : kLevel;
+    const std::string level = c.passiveOpponent ? LevelWithAPassiveOpponent(dir, 400) : kLevel;
     const SimRun run = RunSim(dir, {"--level", level, "--autoplay", "--seed", c.seed, "--attempts", "1", "--store",
                                     "Coins=10", "--store", "CurrentLevel=3"});
     ASSERT_EQ(run.result.status, 0) << run.err;

@@ -94,6 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FilterTest, ACutLooseSectionFallsFreeUntaggedAndTumbling) {
     Add({"Core", "Player", 0});
     SceneObject& weapon = Add({"Weapon", "InBuildWeapon", 3});
+    // A weapon held on an object inside the part, as a mace turned to face ahead is.
+    SceneObject& inside = S().CreateObject("Mace", &weapon);
+    inside.tag = "InBuildWeapon";
     SceneObject& heavy = Add({"Heavy", "Destroyable", -3});
     PhysicsBody& kinematic = heavy.AddComponent<PhysicsBody>();
     kinematic.isKinematic = true;
@@ -106,6 +109,7 @@ TEST_F(FilterTest, ACutLooseSectionFallsFreeUntaggedAndTumbling) {
     EXPECT_NEAR(weapon.Position().x, weaponAt.x, 1e-5f) << "keeps its world pose";
     EXPECT_NEAR(weapon.Position().y, weaponAt.y, 1e-5f);
     EXPECT_EQ(weapon.tag, "Untagged");
+    EXPECT_EQ(inside.tag, "Untagged") << "the weapon inside the part stops too";
     EXPECT_EQ(heavy.tag, "Destroyable");
     ASSERT_EQ(weapon.GetComponents<PhysicsBody>().size(), 1u) << "a body is added";
     ASSERT_EQ(heavy.GetComponents<PhysicsBody>().size(), 1u) << "the existing body is kept";
