@@ -240,13 +240,15 @@ try {
   const fight = toCss(fightButton);
   await page.mouse.click(fight.x, fight.y);
   check(await waitForLog(['Build Player'], 5000) !== null, 'a click on the fight button builds the vehicle');
-  await waitFrames(90);  // the camera swings to the road
-  await touchDrag(driveFrom, driveTo, { release: false });
-  await waitFrames(60);
+  // The camera swings to the road in game time, which is the page's own time: a wait of the
+  // clock (and a few frames at least), before the opponent comes near.
+  await page.waitForTimeout(1500);
+  await waitFrames(10);
   const road = await page.screenshot({ path: path.join(outDir, 'web-fight.png') });
   const vehicle = await findVehicle(road, [0, 500, 1080, 1500]);
   check(vehicle.core > 500 && vehicle.crate > 200 && vehicle.onRoad, 'the vehicle, crate on core, is on the road',
         JSON.stringify(vehicle));
+  await touchDrag(driveFrom, driveTo, { release: false });
 
   // Fight frames: the game's own time per frame, and the page's frame interval.
   const intervals = await page.evaluate(() => new Promise(done => {
