@@ -19,8 +19,14 @@ constexpr double kLookSeconds = 0.3;
 constexpr double kStartFadeSeconds = 0.6;
 constexpr int kMaxStartTaps = 3;
 constexpr int kMaxMisses = 3;         // drags that did not land before the bot stops building
-constexpr double kWatchSeconds = 2;   // how long the bot watches its vehicle roll after a drive
-constexpr int kSwipeSteps = 8;        // each step longer than the driving's dead zone: one push
+// Driving: drags of a few steps, each a little longer than the dead zone, so each is one push;
+// one in kBackOffOneIn drags backs off; between drags a look of kLookSeconds and up to
+// kMostPauseTenths tenths of a second more.
+constexpr float kStepBeyondDeadZone = 6;  // pixels
+constexpr int kMostPushSteps = 4;
+constexpr int kMostBackSteps = 2;
+constexpr size_t kBackOffOneIn = 5;
+constexpr int kMostPauseTenths = 5;
 constexpr int kFewestParts = 2;
 constexpr int kMostParts = 6;
 
@@ -85,6 +91,8 @@ void AutoplayBot::BeginAttempt() {
     m_phase = Phase::Arrive;
     m_startTaps = 0;
     m_misses = 0;
+    m_driving = false;
+    m_pushes = 0;
     m_move.reset();
     m_targetParts = m_choices.Between(kFewestParts, kMostParts);
     Say("attempt " + std::to_string(m_attempt) + " of " + std::to_string(m_attempts) + ", aiming for " +
@@ -187,19 +195,18 @@ void AutoplayBot::StepDrive() {
     }
     const FightSight fight = LookAtFight(m_engine.CurrentScene());
     if (!fight.canDrive) return;
-    // A drag across the lower middle of the screen, below the fight's UI, left to right.
-    const Vec2 screen = m_engine.GetInput().ScreenSize();
-    const Vec2 from{screen.x * 0.15f, screen.y * 0.3f}, to{screen.x * 0.85f, screen.y * 0.3f};
-    if (!IsOffTheUi(m_engine.CurrentScene(), from)) {
-        Say("the fight's UI covers the drive; not driving");
-    } else {
-        Say("drive right from " + Pixel(from) + " to " + Pixel(to));
-        Swipe(from, to);
-    }
     m_phase = Phase::Outcome;
-    WaitSeconds(kWatchSeconds);
+    m_driving = true;
+    if (!IsOffTheUi(m_engine.CurrentScene(), DrivePoint(true)) || !IsOffTheUi(m_engine.CurrentScene(), DrivePoint(false))) {
+        Say("the fight's UI covers the drive; not driving");
+        m_driving = false;
+    }
+    StepOutcome();
 }
 
+// Until the fight has its outcome the bot keeps driving: short drags of a few dead-zone steps,
+// mostly to the right, at the opponent, and now and then back, as a player backs off to ram
+// again or to keep out of the lava. Each step one push.
 void AutoplayBot::StepOutcome() {
     const FlowSight flow = LookAtFlow(m_engine.CurrentScene());
     if (flow.restartArmed) {
@@ -207,9 +214,32 @@ void AutoplayBot::StepOutcome() {
         return;
     }
     const FightSight fight = LookAtFight(m_engine.CurrentScene());
-    if (fight.built && !fight.hasOpponent && !flow.outcome)
+    // Without an opponent nothing will end the fight: the bot gives up once it has driven (or
+    // found it cannot).
+    if (fight.built && !fight.hasOpponent && !flow.outcome && (m_pushes > 0 || !m_driving)) {
         EndAttempt("drove to x " + std::to_string(std::lround(fight.vehicleX * 100)) + " cm; no opponent to fight",
                    false);
+        return;
+    }
+    if (!m_driving || flow.outcome || !fight.canDrive) return;
+    const bool back = m_choices.Pick(kBackOffOneIn) == 0;
+    const int steps = back ? m_choices.Between(1, kMostBackSteps) : m_choices.Between(1, kMostPushSteps);
+    const float step = fight.deadZone + kStepBeyondDeadZone;
+    const Vec2 from = DrivePoint(!back);
+    const Vec2 to = from + Vec2{(back ? -step : step) * static_cast<float>(steps), 0};
+    Say(std::string(back ? "back off " : "push right ") + std::to_string(steps) + (steps == 1 ? " step" : " steps") +
+        " from " + Pixel(from));
+    Steps(from, to, steps);
+    m_pushes += steps;
+    WaitSeconds(kLookSeconds + static_cast<double>(m_choices.Pick(kMostPauseTenths + 1)) / 10);
+}
+
+// Where a drive drag starts: left of the middle for a drag to the right, right of it for one to
+// the left, across the lower screen, below the fight's UI; far enough in that the longest drag
+// stays on the screen.
+Vec2 AutoplayBot::DrivePoint(bool towardsRight) const {
+    const Vec2 screen = m_engine.GetInput().ScreenSize();
+    return {screen.x * (towardsRight ? 0.25f : 0.75f), screen.y * 0.3f};
 }
 
 // The attempt is over. With more to play, the next begins through the level's own restart tap
@@ -261,10 +291,11 @@ void AutoplayBot::Drag(Vec2 from, Vec2 to) {
     m_gesture.push_back({Touch::Kind::Up, to});
 }
 
-void AutoplayBot::Swipe(Vec2 from, Vec2 to) {
+// A drag of `steps` equal moves, one a frame: each move past the dead zone is one push.
+void AutoplayBot::Steps(Vec2 from, Vec2 to, int steps) {
     m_gesture.push_back({Touch::Kind::Down, from});
-    for (int i = 1; i <= kSwipeSteps; ++i) {
-        const float t = static_cast<float>(i) / kSwipeSteps;
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
         m_gesture.push_back({Touch::Kind::Move, from + (to - from) * t});
     }
     m_gesture.push_back({Touch::Kind::Up, to});

@@ -4,8 +4,9 @@
 // does. One attempt: tap off the UI to start; drag parts from the stacks onto free tiles beside
 // the core or beside placed parts, keeping within the budget when it can; press the fight button
 // when a press on it does something; wait for the outcome and tap to restart through the level's
-// own restart. Once the camera has arrived and the vehicle can be driven, the bot drives it right
-// with one long drag. While the fight button is bound to nothing (a level without a fight), or
+// own restart. Once the camera has arrived and the vehicle can be driven, the bot drives it until
+// the fight's outcome: short drags of a few dead-zone steps, mostly right at the opponent, now
+// and then back. While the fight button is bound to nothing (a level without a fight), or
 // the fight has no opponent to end it, the attempt ends once the bot has built (and driven), and
 // the bot has the engine reload the level, as a player would leave and come back. An attempt that runs past kAttemptSeconds of game time ends the same way.
 //
@@ -79,7 +80,8 @@ private:
     std::optional<Vec2> FindPlaceOffTheUi();
     void Tap(Vec2 at);
     void Drag(Vec2 from, Vec2 to);
-    void Swipe(Vec2 from, Vec2 to);
+    void Steps(Vec2 from, Vec2 to, int steps);
+    Vec2 DrivePoint(bool towardsRight) const;
     void WaitSeconds(double seconds);
     double SceneSeconds() const;
     void Say(const std::string& text);
@@ -97,6 +99,8 @@ private:
     int m_startTaps = 0;
     int m_targetParts = 0;
     int m_misses = 0;
+    bool m_driving = false;  // the bot drives this attempt's fight (the UI leaves room for it)
+    int m_pushes = 0;        // dead-zone steps dragged this attempt
     std::deque<Touch> m_gesture;  // one pointer event per frame; survives a reload mid-gesture
     std::optional<Move> m_move;
 };

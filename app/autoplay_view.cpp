@@ -151,6 +151,9 @@ FightSight LookAtFight(const Scene& scene) {
     sight.vehicleX = vehicle->Position().x;
     const ControlledMovement* driving = vehicle->GetComponent<ControlledMovement>();
     sight.canDrive = driving && driving->IsActiveAndEnabled();
+    // The dead zone as the driving works it out on its first frame, which may not have run yet.
+    const Input* input = scene.GetServices().input;
+    if (driving && input) sight.deadZone = driving->c_DeadzonePercentage / 100 * input->ScreenSize().x;
     return sight;
 }
 

@@ -78,6 +78,7 @@ struct FightSight {
     bool canDrive = false;
     bool hasOpponent = false;
     float vehicleX = 0;
+    float deadZone = 0;  // pixels a drag must travel for one push
 };
 FightSight LookAtFight(const Scene& scene);
 

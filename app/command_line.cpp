@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "app/check_command.hpp"
+#include "app/lab_command.hpp"
 #include "app/play_command.hpp"
 #include "app/sim_command.hpp"
 #include "app/store_command.hpp"
@@ -17,6 +18,8 @@ constexpr const char* kUsage =
     "usage: gridbrawl <command> [options]\n"
     "  play   [--level FILE] [--watch] [options]           play a level in a window (see 'gridbrawl play --help')\n"
     "  sim    --level FILE [options]                       run a level headless (see 'gridbrawl sim --help')\n"
+    "  lab    --level FILE --fights N [options]            play many fights headless, report who wins (see 'gridbrawl lab --help')\n"
+    "  lab    merge DIR... [--out DIR]                     join the results of a run's shards\n"
     "  check  FILE...                                      validate level data\n"
     "  store  [--data-dir DIR] list | get KEY | set KEY VALUE | reset\n";
 
@@ -25,6 +28,7 @@ int RunCommand(const std::string& command, const std::vector<std::string>& args,
     if (command == "play") return RunPlayCommand(args, out, err);
     if (command == "sim") return RunSimCommand(args, out, err);
     if (command == "check") return RunCheckCommand(args, out, err);
+    if (command == "lab") return RunLabCommand(args, out, err);
     if (command == "store") return RunStoreCommand(args, out, err);
     if (command == "--help" || command == "-h" || command == "help") {
         out << kUsage;

@@ -1,7 +1,8 @@
 #pragma once
 // Parsing of command-line values shared by the commands: whole numbers that must be the whole
-// word, and screen sizes "WxH".
+// word, seconds, and screen sizes "WxH".
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace gb {
@@ -11,6 +12,13 @@ bool ParseWhole(const std::string& text, I& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end && !text.empty();
+}
+
+// A finite decimal number that is the whole word ("0.5", "1e-3").
+inline bool ParseSeconds(const std::string& text, double& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
 // "WIDTHxHEIGHT" in pixels, each 1 to 16384.

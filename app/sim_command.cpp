@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "app/autoplay_bot.hpp"
+#include "app/lab_roster.hpp"
 #include "app/sim_options.hpp"
 #include "platform/data/scene_dump.hpp"
 #include "platform/engine/engine.hpp"
@@ -56,6 +57,24 @@ private:
     std::chrono::steady_clock::time_point m_last = m_begin;
 };
 
+// --opponent N: the index must be one of the level's opponents; the level's EnemyManager then
+// spawns that one on every creation of the scene.
+bool ChooseOpponent(LevelData& level, int index, std::ostream& err) {
+    const LabRoster roster = ReadLabRoster(level);
+    const int count = static_cast<int>(roster.opponents.size());
+    if (!roster.hasEnemyManager || count == 0) {
+        err << "gridbrawl sim: '--opponent " << index << "': " << level.file.string()
+            << " has no EnemyManager with opponents to choose from\n";
+        return false;
+    }
+    if (index >= count) {
+        err << "gridbrawl sim: '--opponent " << index << "': " << level.file.string() << " lists " << count
+            << (count == 1 ? " opponent" : " opponents") << "; give an index from 0 to " << count - 1 << "\n";
+        return false;
+    }
+    return ForceOpponent(level, index);
+}
+
 }  // namespace
 
 int RunSimCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -72,6 +91,7 @@ int RunSimCommand(const std::vector<std::string>& args, std::ostream& out, std::
         for (const auto& e : level.errors) err << e << "\n";
         return 2;
     }
+    if (options.opponent && !ChooseOpponent(*level.level, *options.opponent, err)) return 2;
     std::vector<InputEvent> events;
     if (options.input) {
         InputScriptResult script = LoadInputScript(*options.input);

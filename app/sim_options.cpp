@@ -16,12 +16,6 @@ constexpr double kMaxSeconds = 1e7;
 // So that --seconds over --dt always gives a frame count well inside int64.
 static_assert(kMaxSeconds / kMinFrameTime < 1e15);
 
-bool ParseSeconds(const std::string& text, double& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && std::isfinite(out);
-}
-
 // The dump is written after one frame of the run; without --dump-frame, after the last.
 ParseOutcome CheckDumpFrame(SimOptions& o, bool sawDumpFrame, std::string& problem) {
     if (o.frames == 0) {
@@ -50,7 +44,8 @@ ParseOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions& o
         if (a == "--help" || a == "-h") return ParseOutcome::Help;
         const bool takesValue = a == "--level" || a == "--seed" || a == "--frames" || a == "--seconds" ||
                                 a == "--dt" || a == "--screen" || a == "--input" || a == "--data-dir" ||
-                                a == "--store" || a == "--dump" || a == "--dump-frame" || a == "--attempts";
+                                a == "--store" || a == "--dump" || a == "--dump-frame" || a == "--attempts" ||
+                                a == "--opponent";
         if (!takesValue && a != "--quiet" && a != "--autoplay") {
             problem = "unknown argument '" + a + "'";
             return ParseOutcome::Error;
@@ -114,6 +109,10 @@ ParseOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions& o
             if (!ParseWhole(v, o.attempts) || o.attempts < 1 || o.attempts > 1000000)
                 return bad("expected a number of attempts from 1 to 1000000");
             sawAttempts = true;
+        } else if (a == "--opponent") {
+            int index = 0;
+            if (!ParseWhole(v, index) || index < 0) return bad("expected an opponent index 0 or more");
+            o.opponent = index;
         }
     }
     if (!sawLevel) {

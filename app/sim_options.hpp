@@ -23,6 +23,7 @@ struct SimOptions {
     bool quiet = false;
     bool autoplay = false;
     int attempts = 1;
+    std::optional<int> opponent;  // the index in the level's opponent list to fight, else a random one
 };
 
 enum class ParseOutcome { Ok, Help, Error };
@@ -31,6 +32,7 @@ inline constexpr const char* kSimUsage =
     "usage: gridbrawl sim --level FILE [--seed N] [--frames N | --seconds S] [--dt SECONDS]\n"
     "                     [--screen WxH] [--input FILE] [--data-dir DIR] [--store KEY=VALUE]...\n"
     "                     [--dump FILE [--dump-frame N]] [--quiet] [--autoplay [--attempts N]]\n"
+    "                     [--opponent N]\n"
     "Runs the level headless, frame by frame, and prints the log ('<frame> <INFO|WARN|ERROR> <text>')\n"
     "and analytics events ('<frame> EVENT <json>').\n"
     "  --level FILE       the level data to run (required)\n"
@@ -46,7 +48,8 @@ inline constexpr const char* kSimUsage =
     "  --dump-frame N     the frame to dump after (default: the last frame)\n"
     "  --quiet            print only errors and events\n"
     "  --autoplay         a bot plays through the pointer, saying what it does in the log\n"
-    "  --attempts N       the bot plays N attempts in a row through reloads (default 1)\n";
+    "  --attempts N       the bot plays N attempts in a row through reloads (default 1)\n"
+    "  --opponent N       fight opponent N of the level's list (0 = the first) instead of a random one\n";
 
 // Parses the words after "sim". On Error, `problem` is a one-line message naming the argument.
 ParseOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, std::string& problem);

@@ -1,5 +1,7 @@
 #include "driving/enemy_manager.hpp"
 
+#include <string>
+
 #include "platform/scene/class_registry.hpp"
 #include "platform/scene/object_template.hpp"
 #include "platform/scene/scene.hpp"
@@ -25,7 +27,11 @@ void EnemyManager::Start() {
     // An index outside the list falls back to the random choice.
     const bool specific = SpawnSpecificEnemy && SpecificEnemyIndex >= 0 && SpecificEnemyIndex < count;
     const int index = specific ? SpecificEnemyIndex : GetRandom().Range(0, count);
-    if (const RecordRef<EnemyPrefab>& chosen = DifferentEnemys[static_cast<size_t>(index)]) SpawnEnemy(*chosen);
+    const RecordRef<EnemyPrefab>& chosen = DifferentEnemys[static_cast<size_t>(index)];
+    if (!chosen) return;
+    // Which opponent this fight has, for whoever reads the run's log (the balance lab does).
+    GetLog().Info("opponent: " + std::to_string(index) + " " + chosen->recordId);
+    SpawnEnemy(*chosen);
 }
 
 void EnemyManager::SpawnEnemy(const EnemyPrefab& thePrefab) {

@@ -205,11 +205,11 @@ struct FightEndCase : NamedCase {
 
 class AutoplayFight : public ::testing::TestWithParam<FightEndCase> {};
 
-// The autoplay bot plays the same road: it presses FIGHT, waits for the camera, drives right with
-// one drag and then waits for the outcome. The fight ends with a core's death, to the weapons or
-// in the lava at an end of the arena; with a passive opponent the player's ram carries it into
-// the lava. The first core to die decides the level, and the level pays and advances as that
-// outcome requires.
+// The autoplay bot plays the same road: it presses FIGHT, waits for the camera, then drives in
+// short drags of dead-zone steps until the outcome. The fight ends with a core's death, to the
+// weapons or in the lava at an end of the arena; with a passive opponent the player's ram carries
+// it into the lava. The first core to die decides the level, and the level pays and advances as
+// that outcome requires.
 TEST_P(AutoplayFight, EndsWithACoresDeathAndItsOutcome) {
     const FightEndCase& c = GetParam();
     TempDir dir;
@@ -220,8 +220,8 @@ TEST_P(AutoplayFight, EndsWithACoresDeathAndItsOutcome) {
     EXPECT_TRUE(run.LinesWith(" ERROR ").empty()) << run.result.out;
     const long pressed = run.FrameOf("INFO Build Player");
     ASSERT_GT(pressed, 0) << run.result.out;
-    const auto drives = run.LinesWith("INFO autoplay: drive right from ");
-    ASSERT_EQ(drives.size(), 1u) << run.result.out;
+    const auto drives = run.LinesWith("INFO autoplay: push right ");
+    ASSERT_FALSE(drives.empty()) << run.result.out;
     // Not before the camera's 1.2 s move has handed driving over.
     const long drove = std::stol(drives[0]);
     EXPECT_GE(drove, pressed + 72);
