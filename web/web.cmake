@@ -12,7 +12,7 @@ target_link_options(gb_warnings INTERFACE -fexceptions)
 
 set(GB_SITE_DIR "${CMAKE_BINARY_DIR}/site")
 file(GLOB_RECURSE GB_WEB_CONTENT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
-add_executable(gridbrawl_web app/web_main.cpp web/stb_implementation.cpp)
+add_executable(gridbrawl_web app/web_main.cpp web/stb_implementation.cpp web/no_child_processes.cpp)
 target_link_libraries(gridbrawl_web PRIVATE gb_app gb_game gb_platform gb_window)
 target_include_directories(gridbrawl_web PRIVATE "${GRIDBRAWL_WEB_PREFIX}/include")
 set_target_properties(gridbrawl_web PROPERTIES OUTPUT_NAME gridbrawl SUFFIX ".js"
