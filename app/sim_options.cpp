@@ -1,5 +1,6 @@
 #include "app/sim_options.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/option_parsing.hpp"
@@ -33,6 +34,24 @@ ParseOutcome CheckDumpFrame(SimOptions& o, bool sawDumpFrame, std::string& probl
     return ParseOutcome::Ok;
 }
 
+// A replay brings its own level, seed, clock, screen, store and input: options that would set
+// them again have no place beside it. --level stays, for a level file that has moved, and
+// --record, which writes the replayed run afresh (new hashes for the same events).
+ParseOutcome CheckReplayOptions(const std::vector<std::string>& args, const SimOptions& o, std::string& problem) {
+    for (const char* name : {"--seed", "--frames", "--seconds", "--dt", "--screen", "--input", "--data-dir",
+                             "--store", "--autoplay", "--attempts", "--opponent"}) {
+        if (std::find(args.begin(), args.end(), name) != args.end()) {
+            problem = std::string("'--replay' and '") + name + "' exclude each other: the recording sets the run";
+            return ParseOutcome::Error;
+        }
+    }
+    if (o.dumpFrame >= 0 && !o.dump) {
+        problem = "'--dump-frame' needs '--dump FILE'";
+        return ParseOutcome::Error;
+    }
+    return ParseOutcome::Ok;
+}
+
 }  // namespace
 
 ParseOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::string& problem) {
@@ -42,11 +61,15 @@ ParseOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions& o
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") return ParseOutcome::Help;
+        if ((a == "--record" || a == "--replay") && i + 1 < args.size()) {
+            (a == "--record" ? o.record : o.replay) = args[++i];
+            continue;
+        }
         const bool takesValue = a == "--level" || a == "--seed" || a == "--frames" || a == "--seconds" ||
                                 a == "--dt" || a == "--screen" || a == "--input" || a == "--data-dir" ||
                                 a == "--store" || a == "--dump" || a == "--dump-frame" || a == "--attempts" ||
                                 a == "--opponent";
-        if (!takesValue && a != "--quiet" && a != "--autoplay") {
+        if (!takesValue && a != "--quiet" && a != "--autoplay" && a != "--record" && a != "--replay") {
             problem = "unknown argument '" + a + "'";
             return ParseOutcome::Error;
         }
@@ -115,6 +138,7 @@ ParseOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions& o
             o.opponent = index;
         }
     }
+    if (o.replay) return CheckReplayOptions(args, o, problem);
     if (!sawLevel) {
         problem = "'--level FILE' is required";
         return ParseOutcome::Error;

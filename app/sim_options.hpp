@@ -24,6 +24,8 @@ struct SimOptions {
     bool autoplay = false;
     int attempts = 1;
     std::optional<int> opponent;  // the index in the level's opponent list to fight, else a random one
+    std::optional<std::filesystem::path> record;  // write a replay file of the run
+    std::optional<std::filesystem::path> replay;  // play a replay file instead of a level
 };
 
 enum class ParseOutcome { Ok, Help, Error };
@@ -32,7 +34,8 @@ inline constexpr const char* kSimUsage =
     "usage: gridbrawl sim --level FILE [--seed N] [--frames N | --seconds S] [--dt SECONDS]\n"
     "                     [--screen WxH] [--input FILE] [--data-dir DIR] [--store KEY=VALUE]...\n"
     "                     [--dump FILE [--dump-frame N]] [--quiet] [--autoplay [--attempts N]]\n"
-    "                     [--opponent N]\n"
+    "                     [--opponent N] [--record FILE]\n"
+    "       gridbrawl sim --replay FILE [--level FILE] [--record FILE] [--dump FILE [--dump-frame N]] [--quiet]\n"
     "Runs the level headless, frame by frame, and prints the log ('<frame> <INFO|WARN|ERROR> <text>')\n"
     "and analytics events ('<frame> EVENT <json>').\n"
     "  --level FILE       the level data to run (required)\n"
@@ -49,7 +52,11 @@ inline constexpr const char* kSimUsage =
     "  --quiet            print only errors and events\n"
     "  --autoplay         a bot plays through the pointer, saying what it does in the log\n"
     "  --attempts N       the bot plays N attempts in a row through reloads (default 1)\n"
-    "  --opponent N       fight opponent N of the level's list (0 = the first) instead of a random one\n";
+    "  --opponent N       fight opponent N of the level's list (0 = the first) instead of a random one\n"
+    "  --record FILE      write a replay of the run: level, seed, screen, store, pointer events and a\n"
+    "                     state hash once a second ('<frame> INFO state hash <hex>' in the output)\n"
+    "  --replay FILE      play a recorded run again and compare its state hashes with the recording's;\n"
+    "                     exit 1 at a difference. --level gives the level when it has moved\n";
 
 // Parses the words after "sim". On Error, `problem` is a one-line message naming the argument.
 ParseOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, std::string& problem);

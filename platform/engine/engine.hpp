@@ -41,6 +41,8 @@ public:
     // Asks for the active scene to be loaded afresh at the end of this frame. False (with an error
     // logged) for a name that is not the active scene's.
     bool RequestSceneLoad(std::string_view name) override;
+    // A reload asked for and not yet done: one asked for between frames happens at the end of the next.
+    bool SceneLoadRequested() const { return m_reloadRequested; }
 
     // Runs for every new scene before its objects are built: where engine systems plug in.
     void AddSceneSetup(std::function<void(Scene&)> setup) { m_sceneSetups.push_back(std::move(setup)); }

@@ -48,6 +48,7 @@ Analytics::Analytics() : m_clock([] { return std::chrono::system_clock::now(); }
 void Analytics::Record(const nlohmann::ordered_json& event) {
     assert(IsFlatEvent(event) && "an analytics event is a flat object whose first key is \"event\"");
     m_events.push_back(event);
+    if (m_events.size() > kKeptEvents) m_events.pop_front();
     if (m_listener) m_listener(event);
     if (m_out.is_open()) WriteLine(event);
 }

@@ -1,8 +1,11 @@
 #pragma once
-// Analytics: the game reports that a game started and that one finished. Every event is kept in
-// memory (tests read it), handed to a listener when one is set (the headless runner prints it),
-// and appended to a file of JSON lines when one is opened, stamped with the time and a session id.
+// Analytics: the game reports that a game started and that one finished. The latest events are
+// kept in memory (tests read them), every event is handed to a listener when one is set (the
+// headless runner prints it) and appended to a file of JSON lines when one is opened, stamped
+// with the time and a session id. Memory holds only the latest kKeptEvents: a session that plays
+// for hours would otherwise grow by every game it plays.
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +22,7 @@ class Analytics {
 public:
     using Listener = std::function<void(const nlohmann::ordered_json& event)>;
     using Clock = std::function<std::chrono::system_clock::time_point()>;
+    static constexpr size_t kKeptEvents = 64;
 
     // Draws a new session id; the clock is the system clock until another is set.
     Analytics();
@@ -35,7 +39,8 @@ public:
     void SetListener(Listener listener) { m_listener = std::move(listener); }
     void SetClock(Clock clock) { m_clock = std::move(clock); }
 
-    const std::vector<nlohmann::ordered_json>& Events() const { return m_events; }
+    // The latest events, oldest first: at most kKeptEvents.
+    const std::deque<nlohmann::ordered_json>& Events() const { return m_events; }
     const std::string& SessionId() const { return m_sessionId; }
 
     // The line written for `event`: "time" and "session" first, then the event's own keys.
@@ -50,7 +55,7 @@ private:
     Clock m_clock;
     // Runtime.
     std::string m_sessionId;
-    std::vector<nlohmann::ordered_json> m_events;
+    std::deque<nlohmann::ordered_json> m_events;
     std::filesystem::path m_file;
     std::ofstream m_out;
     Log* m_log = nullptr;

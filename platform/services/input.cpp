@@ -25,12 +25,17 @@ void Input::Press(Vec2 position) {
     SetPosition(position);
     m_downThisFrame = true;
     m_held = true;
+    Tell(PointerAction::Down);
 }
 
-void Input::Move(Vec2 position) { SetPosition(position); }
+void Input::Move(Vec2 position) {
+    SetPosition(position);
+    Tell(PointerAction::Move);
+}
 
 void Input::Release(Vec2 position) {
     SetPosition(position);
+    Tell(PointerAction::Up);
     if (!m_held) return;  // a release without a press is noise
     m_upThisFrame = true;
     m_held = false;

@@ -1,12 +1,22 @@
 #pragma once
 // The primary pointer (left mouse button or first touch) and the screen size. The frame loop
 // clears the this-frame flags; the window, the input script or a test feeds events.
+#include <functional>
+
 #include "platform/math/math_types.hpp"
 
 namespace gb {
 
+enum class PointerAction { Down, Move, Up };
+
 class Input {
 public:
+    // Told of every pointer event as it enters, with the position the input took (clamped onto
+    // the screen), whoever feeds it: the window, an input script, the autoplay. A recording
+    // keeps these, so that feeding them back gives the same run.
+    using Observer = std::function<void(PointerAction action, Vec2 position)>;
+    void SetObserver(Observer observer) { m_observer = std::move(observer); }
+
     bool PointerDown() const { return m_downThisFrame; }   // went down this frame
     bool PointerHeld() const { return m_held; }
     bool PointerUp() const { return m_upThisFrame; }       // released this frame
@@ -29,6 +39,9 @@ public:
 
 private:
     void SetPosition(Vec2 position);
+    void Tell(PointerAction action) const {
+        if (m_observer) m_observer(action, m_position);
+    }
 
     int m_width = kDefaultWidth;
     int m_height = kDefaultHeight;
@@ -36,6 +49,7 @@ private:
     bool m_upThisFrame = false;
     bool m_held = false;
     Vec2 m_position{0, 0};
+    Observer m_observer;
 };
 
 }  // namespace gb

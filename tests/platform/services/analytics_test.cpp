@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <algorithm>
+#include <deque>
 
 #include "platform/services/log.hpp"
 #include "tests/support/named_case.hpp"
@@ -37,9 +38,24 @@ TEST(Analytics, KeepsEventsInOrderAndTellsTheListener) {
     analytics.Record(kStarted);
     analytics.Record(kFinished);
 
-    EXPECT_EQ(analytics.Events(), (std::vector<json>{kStarted, kFinished}));
-    EXPECT_EQ(heard, analytics.Events()) << "the listener gets the event as passed, without stamps";
+    EXPECT_EQ(analytics.Events(), (std::deque<json>{kStarted, kFinished}));
+    EXPECT_EQ(heard, std::vector<json>(analytics.Events().begin(), analytics.Events().end()))
+        << "the listener gets the event as passed, without stamps";
     EXPECT_EQ(analytics.Events()[1].dump(), R"({"event":"game_finished","completed":true,"score":0,"level":"8"})");
+}
+
+// Found by the soak's endurance run: a process playing fight after fight grew by every event it
+// had ever recorded. Memory keeps the latest; the listener and the file still get every one.
+TEST(Analytics, MemoryKeepsOnlyTheLatestEvents) {
+    Analytics analytics;
+    size_t heard = 0;
+    analytics.SetListener([&heard](const json&) { ++heard; });
+    const size_t played = Analytics::kKeptEvents * 10 + 3;
+    for (size_t i = 0; i < played; ++i) analytics.Record(json{{"event", "game_started"}, {"level", std::to_string(i)}});
+    EXPECT_EQ(heard, played);
+    ASSERT_EQ(analytics.Events().size(), Analytics::kKeptEvents);
+    EXPECT_EQ(analytics.Events().front()["level"], std::to_string(played - Analytics::kKeptEvents));
+    EXPECT_EQ(analytics.Events().back()["level"], std::to_string(played - 1));
 }
 
 class AnalyticsFile : public ::testing::Test {
