@@ -8,6 +8,7 @@
 #include "flow/game_manager.hpp"
 #include "platform/physics/physics_body.hpp"
 #include "platform/scene/class_registry.hpp"
+#include "platform/scene/scene.hpp"  // AddComponent<T>'s definition
 #include "platform/scene/scene_object.hpp"
 
 namespace gb {

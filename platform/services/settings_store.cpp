@@ -324,6 +324,18 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& file, Log& lo
     return store;
 }
 
+namespace {
+std::function<void()>& AfterFileWrite() {
+    static std::function<void()> hook;
+    return hook;
+}
+void FileWritten() {
+    if (AfterFileWrite()) AfterFileWrite()();
+}
+}  // namespace
+
+void SettingsStore::SetAfterFileWrite(std::function<void()> hook) { AfterFileWrite() = std::move(hook); }
+
 std::unique_ptr<SettingsStore> SettingsStore::InMemory() {
     return std::unique_ptr<SettingsStore>(new SettingsStore(nullptr, nullptr, {}));
 }
@@ -362,6 +374,7 @@ void SettingsStore::Set(std::string_view key, const StoreValue& value) {
     std::string error;
     if (m_database && CatchUp(error) && m_database->Write(key, value, error)) {
         if (auto it = m_memory.find(key); it != m_memory.end()) m_memory.erase(it);
+        FileWritten();
         return;
     }
     if (m_database && m_log) {
@@ -375,6 +388,7 @@ void SettingsStore::DeleteKey(std::string_view key) {
     std::string error;
     if (!m_database || (CatchUp(error) && m_database->Delete(key, error))) {
         if (auto it = m_memory.find(key); it != m_memory.end()) m_memory.erase(it);
+        if (m_database) FileWritten();
         return;
     }
     if (m_log) {
@@ -388,6 +402,7 @@ void SettingsStore::DeleteAll() {
     std::string error;
     m_memory.clear();
     m_fileRowsHidden = m_database && !m_database->DeleteAll(error);
+    if (m_database && !m_fileRowsHidden) FileWritten();
     if (m_fileRowsHidden && m_log) {
         m_log->Error("settings store: cannot delete the keys of " + Quoted(m_file) + " (" + error +
                      "); they read as deleted this session");

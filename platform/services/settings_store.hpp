@@ -10,6 +10,7 @@
 // through takes it to the file as well.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,6 +46,11 @@ public:
                                                std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout);
     // A store that lives in memory only, for tests and tools.
     static std::unique_ptr<SettingsStore> InMemory();
+
+    // Called after each change written to a database file, by any store of the process. The
+    // browser build copies its file system to the browser's lasting storage there, so that a
+    // closed tab loses nothing; the desktop sets none (the file is on disk already).
+    static void SetAfterFileWrite(std::function<void()> hook);
 
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;

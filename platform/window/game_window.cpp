@@ -13,6 +13,14 @@
 namespace gb {
 
 namespace {
+#if defined(__EMSCRIPTEN__)
+// In a page the window is the canvas, sized by the page; drawn at the screen's own pixels (a
+// phone has two or three per CSS pixel), with the pointer still in CSS pixels.
+constexpr Uint32 kWindowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#else
+constexpr Uint32 kWindowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+#endif
+
 bool HasEnv(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
@@ -49,7 +57,7 @@ bool GameWindow::Open(const std::string& title, Vec2 size, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.x),
-                                static_cast<int>(size.y), SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+                                static_cast<int>(size.y), kWindowFlags);
     if (!m_window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -64,9 +72,11 @@ bool GameWindow::Open(const std::string& title, Vec2 size, std::string& error) {
         error = std::string("the context is not OpenGL ES 3 but ") + (version ? version : "unknown");
         return false;
     }
+#if !defined(__EMSCRIPTEN__)  // a page's frames come from the browser, one per display refresh
     // Vsync where the driver offers it; the frame loop also sleeps to its budget, as some
     // drivers (Xvfb's among them) refuse the swap interval.
     SDL_GL_SetSwapInterval(1);
+#endif
     return true;
 }
 
