@@ -217,7 +217,7 @@ public:
     void Step(float stepSeconds);
     btDiscreteDynamicsWorld& BulletWorld() { return *m_world; }
     std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers);
-    std::vector<Collider*> OverlapSphere(Vec3 center, float radius, LayerMask layers);
+    void OverlapSphere(Vec3 center, float radius, LayerMask layers, std::vector<Collider*>& out);
 
     // For the contact tracker: the pair's colliders touched before this step and have no contact
     // points in it. Given an upper bound of their distance after the previous step (infinite
@@ -292,6 +292,7 @@ private:
     std::vector<ContactBegin> m_begins;  // reused from step to step
     std::vector<PendingEvent> m_events;  // the same
     std::vector<btScalar> m_weights;     // the same, for Recentre
+    std::vector<ColliderRecord*> m_overlaps;  // the same, for OverlapSphere
 };
 
 }  // namespace gb::physics_detail
