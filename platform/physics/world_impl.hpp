@@ -9,6 +9,7 @@
 // Colliders: the shape of each collider is its own (user pointer: its record). A collider inside
 // a body is a child of that body's compound; a trigger (with or without a body) and a collider
 // without a body (static) have a btCollisionObject of their own.
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -103,6 +104,14 @@ struct BodyRecord {
     // The body's velocity fields as the world last wrote them; a different value means code has
     // set the motion.
     Vec3 syncedVelocity{0, 0, 0}, syncedAngularVelocity{0, 0, 0};
+    // The bytes of the body's fields, from `mass` to `angularVelocity`, when they last matched
+    // `applied` and the synced motion. While nothing here has written the record since
+    // (`fieldsSeenValid`), the same bytes mean the fields still match: cheaper to find out than
+    // comparing field by field, for every body at every query. Anything that writes `applied`
+    // or the synced motion clears the flag.
+    static constexpr size_t kFieldBytes = 48;
+    std::array<unsigned char, kFieldBytes> fieldsSeen{};
+    bool fieldsSeenValid = false;
     // The owner object's world pose as the world last wrote or read it; a different pose means
     // code has moved the object.
     Vec3 ownerPosition{0, 0, 0};
