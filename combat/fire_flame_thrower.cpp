@@ -52,7 +52,8 @@ void FireFlameThrower::CallHit() {
     PhysicsWorld* world = PhysicsWorld::Of(GetScene());
     if (!world || !c_SphereCastCenter) return;
     const char* side = WeaponSide(Object());
-    for (Collider* collider : world->OverlapSphere(c_SphereCastCenter->Position(), c_SphereCastRadius)) {
+    world->OverlapSphere(c_SphereCastCenter->Position(), c_SphereCastRadius, m_InReach);
+    for (Collider* collider : m_InReach) {
         if (Health* health = collider->Object().GetComponent<Health>()) {
             LogWeaponHit(GetLog(), "flamethrower", side, health->Object(), c_DamagePerHit * Health::kImmediateFlameShare);
             health->SubtractFireHealth(static_cast<float>(c_DamagePerHit));

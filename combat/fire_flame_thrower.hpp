@@ -4,6 +4,8 @@
 // flame's duration, set every section inside a sphere in front of the nozzle burning — its own
 // vehicle's too. It fires only while mounted (tagged "InBuildWeapon") and never before the
 // player's vehicle has been built.
+#include <vector>
+
 #include "platform/routine/frame_routine.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/ref.hpp"
@@ -23,6 +25,7 @@ public:
     float c_FlameDuration = 2;
     // Runtime.
     float m_TimeAllocatedToEachHit = 0;
+    std::vector<Collider*> m_InReach;  // the colliders of the current hit, kept between hits
 
     void Start() override;
 

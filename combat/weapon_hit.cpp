@@ -23,7 +23,11 @@ std::string DamageText(float damage) {
 
 void LogWeaponHit(Log& log, std::string_view kind, std::string_view side, const SceneObject& target, float damage) {
     if (!(damage > 0)) return;
-    std::string line = "weapon hit: kind=";
+    // One buffer for every hit line: the lines are much alike in length, so after the first few
+    // hits it has room for each and a hit allocates nothing (the log copies the text only when
+    // someone reads it).
+    thread_local std::string line;
+    line.assign("weapon hit: kind=");
     line.append(kind).append(" side=").append(side).append(" target=").append(target.name);
     line.append(" damage=").append(DamageText(damage));
     log.Info(line);

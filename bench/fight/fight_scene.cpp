@@ -34,32 +34,14 @@ constexpr float kBlendSeconds = 1000;  // a projection blend that lasts the whol
 constexpr Vec3 kFlightVelocity{0.05f, 28, 0};
 constexpr int kSettleFrames = 400;
 
-Json ArrowTemplate() {
-    return Json::parse(R"({"name": "Arrow", "components": [
-        {"type": "PhysicsBody", "mass": 0.2},
-        {"type": "BoxCollider", "size": [0.5, 0.06, 0.06], "enabled": false},
-        {"type": "OnArrow", "c_HitDamageValue": 10}],
-      "children": [{"name": "Look", "scale": [0.5, 0.05, 0.05],
-        "components": [{"type": "MeshRenderer", "mesh": "box", "color": [0.6, 0.45, 0.25, 1]}]}]})");
+// The damage display the level gives its player's vehicle, for the bench's opponent holder.
+Json DamageDisplay(const Json& templates) {
+    for (const Json& c : templates.at("player_vehicle").at("components"))
+        if (c.value("type", "") == "VisualHealthSubtract") return c;
+    throw std::runtime_error("fight bench: the level's player vehicle shows no damage numbers");
 }
 
-Json ArrowFireComponent() {
-    return Json::parse(R"({"type": "ArrowFire", "c_MinCoolDownTime": 1, "c_MaxCoolDownTime": 3,
-        "c_ColliderDelay": 0.02, "c_InstanceOffset": 0.35, "c_ArrowPrefab": "template:bench_arrow",
-        "c_ForwardForce": 1.6})");
-}
-
-Json DamageNumberTemplate() {
-    return Json::parse(R"({"name": "DamageNumber", "components": [{"type": "Canvas", "renderMode": "world"}],
-      "children": [{"name": "Text", "components": [{"type": "TextLabel", "text": "-0", "fontSize": 40}]}]})");
-}
-
-Json DamageDisplay() {
-    return Json::parse(R"({"type": "VisualHealthSubtract", "c_TextAnimationPrefab": "template:bench_damage_number",
-        "c_AnimationLength": 0.5, "c_TextHeightOffset": 1})");
-}
-
-Json OpponentTemplate() {
+Json OpponentTemplate(const Json& templates) {
     Json opponent = Json::parse(R"({"name": "BenchOpponent", "position": [2, 0.5, 0], "rotation": [0, 180, 0],
       "components": [
         {"type": "PhysicsBody", "mass": 4, "freezePosition": [false, false, true], "freezeRotation": [true, true, false]},
@@ -67,26 +49,8 @@ Json OpponentTemplate() {
          "MinimunDecisionTime": 0.6, "MaximumDecisionTime": 1.2, "MinRandomForce": 500, "MaxRandomForce": 900,
          "c_MaxDistanceFromSpawn": 3},
         {"type": "BuildFiltering"}, {"type": "WheelController"}]})");
-    opponent["components"].push_back(DamageDisplay());
+    opponent["components"].push_back(DamageDisplay(templates));
     return opponent;
-}
-
-bool HasComponent(const Json& object, const std::string& type) {
-    for (const Json& c : object.value("components", Json::array()))
-        if (c.value("type", "") == type) return true;
-    for (const Json& child : object.value("children", Json::array()))
-        if (HasComponent(child, type)) return true;
-    return false;
-}
-
-// The level's crossbow section with a crossbow that fires, unless it fires already.
-void ArmCrossbow(Json& templates) {
-    Json crossbow = templates.at("crossbow_section");
-    if (!HasComponent(crossbow, "ArrowFire")) {
-        for (Json& child : crossbow["children"])
-            if (child.value("name", "") == "Crossbow") child["components"].push_back(ArrowFireComponent());
-    }
-    templates["bench_crossbow_section"] = crossbow;
 }
 
 std::string ReadFile(const std::filesystem::path& file) {
@@ -100,7 +64,7 @@ std::string ReadFile(const std::filesystem::path& file) {
 // Section kinds by slot: weapons down the front column and then back along the top row, the
 // core in the middle behind them, wheels along the bottom, blocks elsewhere. Slots fill from the
 // front backwards. Vehicles are wider than tall, so that they seldom tip over.
-const char* const kWeapons[] = {"bench_crossbow_section", "boxing_glove_section", "mace_section", "flamethrower_section"};
+const char* const kWeapons[] = {"crossbow_section", "boxing_glove_section", "mace_section", "flamethrower_section"};
 
 struct Slot {
     int column, row;
@@ -143,11 +107,7 @@ std::filesystem::path ShippedLevelFile() { return std::filesystem::path(GB_CONTE
 std::shared_ptr<const LevelData> FightLevel() {
     Json level = Json::parse(ReadFile(ShippedLevelFile()));
     Json& templates = level["templates"];
-    templates["bench_arrow"] = ArrowTemplate();
-    templates["bench_damage_number"] = DamageNumberTemplate();
-    templates["bench_opponent"] = OpponentTemplate();
-    templates["player_vehicle"]["components"].push_back(DamageDisplay());
-    ArmCrossbow(templates);
+    templates["bench_opponent"] = OpponentTemplate(templates);
     for (auto& [id, record] : level["enemies"].items()) {
         record["EnemyObjectPrefab"] = "template:bench_opponent";
         record["InheritLocationFromPrefab"] = true;
@@ -232,7 +192,8 @@ void FightScene::AddFallenParts() {
 
 void FightScene::AddArrows() {
     Scene& scene = m_engine->CurrentScene();
-    const ObjectTemplate* arrow = m_level->FindTemplate("bench_arrow");
+    const ObjectTemplate* arrow = m_level->FindTemplate("arrow");
+    if (!arrow) throw std::runtime_error("fight bench: no template arrow");
     const int stuck = m_size.arrows / 2;
     for (int i = 0; i < m_size.arrows; ++i) {
         const bool inGround = i < stuck;

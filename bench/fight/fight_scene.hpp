@@ -7,9 +7,9 @@
 // outlast any run, so the fight stays the same size while every weapon keeps hitting, the damage
 // numbers keep showing and the camera keeps following.
 //
-// What the shipped level does not have yet is added to the bench's own copy of the level data:
-// an arrow, a crossbow that fires it (when the level's crossbow has none), a damage number and
-// the display that shows it on each vehicle, and the opponent's empty vehicle holder.
+// The crossbow, its arrow and the damage numbers are the level's own; the bench's copy of the
+// level data adds only the opponent's empty vehicle holder (with the level's damage display), which
+// the level's opponent manager spawns in place of the level's prebuilt opponents.
 #include <filesystem>
 #include <memory>
 #include <string>

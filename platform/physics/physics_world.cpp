@@ -37,7 +37,13 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, LayerMask layers) {
-    return m_impl->OverlapSphere(center, radius, layers);
+    std::vector<Collider*> out;
+    m_impl->OverlapSphere(center, radius, layers, out);
+    return out;
+}
+
+void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out, LayerMask layers) {
+    m_impl->OverlapSphere(center, radius, layers, out);
 }
 
 void PhysicsWorld::SyncTransforms() { m_impl->Sync(true); }
@@ -196,15 +202,16 @@ std::optional<RaycastHit> WorldImpl::Raycast(Vec3 origin, Vec3 direction, float 
     return hit;
 }
 
-std::vector<Collider*> WorldImpl::OverlapSphere(Vec3 center, float radius, LayerMask layers) {
-    std::vector<Collider*> out;
-    if (!(radius >= 0)) return out;
+void WorldImpl::OverlapSphere(Vec3 center, float radius, LayerMask layers, std::vector<Collider*>& out) {
+    out.clear();
+    if (!(radius >= 0)) return;
     Sync(true);
     btSphereShape sphere(radius);
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-    std::vector<ColliderRecord*> found;
+    std::vector<ColliderRecord*>& found = m_overlaps;
+    found.clear();
     OverlapCallback callback(probe, layers.bits, found);
     m_world->contactTest(&probe, callback);
     std::sort(found.begin(), found.end(), [](const ColliderRecord* a, const ColliderRecord* b) {
@@ -212,9 +219,7 @@ std::vector<Collider*> WorldImpl::OverlapSphere(Vec3 center, float radius, Layer
         return ua != ub ? ua < ub : a->id < b->id;
     });
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    out.reserve(found.size());
     for (const ColliderRecord* rec : found) out.push_back(rec->collider);
-    return out;
 }
 
 // The pair's manifold is gone; are the shapes still within Bullet's contact-breaking distance?

@@ -73,6 +73,9 @@ public:
     // Every collider (triggers included) touching or inside the sphere, on the given layers,
     // ordered by object uid, then by the order of the components on the object.
     std::vector<Collider*> OverlapSphere(Vec3 center, float radius, LayerMask layers = kAllLayers);
+    // The same into `out` (cleared first), for callers that query every frame: a buffer kept
+    // from call to call makes the query allocate nothing once it has grown.
+    void OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out, LayerMask layers = kAllLayers);
 
     // Brings the simulation up to date with the scene now (done before every step and query).
     void SyncTransforms();

@@ -9,6 +9,7 @@
 // Colliders: the shape of each collider is its own (user pointer: its record). A collider inside
 // a body is a child of that body's compound; a trigger (with or without a body) and a collider
 // without a body (static) have a btCollisionObject of their own.
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -103,6 +104,14 @@ struct BodyRecord {
     // The body's velocity fields as the world last wrote them; a different value means code has
     // set the motion.
     Vec3 syncedVelocity{0, 0, 0}, syncedAngularVelocity{0, 0, 0};
+    // The bytes of the body's fields, from `mass` to `angularVelocity`, when they last matched
+    // `applied` and the synced motion. While nothing here has written the record since
+    // (`fieldsSeenValid`), the same bytes mean the fields still match: cheaper to find out than
+    // comparing field by field, for every body at every query. Anything that writes `applied`
+    // or the synced motion clears the flag.
+    static constexpr size_t kFieldBytes = 48;
+    std::array<unsigned char, kFieldBytes> fieldsSeen{};
+    bool fieldsSeenValid = false;
     // The owner object's world pose as the world last wrote or read it; a different pose means
     // code has moved the object.
     Vec3 ownerPosition{0, 0, 0};
@@ -217,7 +226,7 @@ public:
     void Step(float stepSeconds);
     btDiscreteDynamicsWorld& BulletWorld() { return *m_world; }
     std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers);
-    std::vector<Collider*> OverlapSphere(Vec3 center, float radius, LayerMask layers);
+    void OverlapSphere(Vec3 center, float radius, LayerMask layers, std::vector<Collider*>& out);
 
     // For the contact tracker: the pair's colliders touched before this step and have no contact
     // points in it. Given an upper bound of their distance after the previous step (infinite
@@ -292,6 +301,7 @@ private:
     std::vector<ContactBegin> m_begins;  // reused from step to step
     std::vector<PendingEvent> m_events;  // the same
     std::vector<btScalar> m_weights;     // the same, for Recentre
+    std::vector<ColliderRecord*> m_overlaps;  // the same, for OverlapSphere
 };
 
 }  // namespace gb::physics_detail

@@ -395,6 +395,7 @@ void WorldImpl::AddBody(BodyRecord& b) {
     }
     body.velocity = b.syncedVelocity = ToGlm(b.rb->getLinearVelocity());
     body.angularVelocity = b.syncedAngularVelocity = ToGlm(b.rb->getAngularVelocity());
+    b.fieldsSeenValid = false;
     m_world->addRigidBody(b.rb.get(), GroupOf(b), -1);
     b.inWorld = true;
     b.wasActive = true;
@@ -450,6 +451,7 @@ void WorldImpl::Recentre(BodyRecord& b) {
                                 b.rb->getLinearFactor();
             b.rb->setLinearVelocity(v);
             b.body->velocity = b.syncedVelocity = ToGlm(v);
+            b.fieldsSeenValid = false;
             const float mass = EffectiveMass(b.applied);
             b.rb->setMassProps(mass, b.inertiaPerMass * mass);
             b.rb->updateInertiaTensor();
@@ -527,6 +529,7 @@ void WorldImpl::ApplyConfig(BodyRecord& b, const BodyConfig& c) {
         rb.activate();
     }
     b.applied = c;
+    b.fieldsSeenValid = false;
 }
 
 // Bullet multiplies the two sides' friction and restitution; the engine averages them, per

@@ -8,6 +8,7 @@
 // fields are plain values, so their configuration and motion are compared once a step; a body
 // at rest costs those comparisons and a few flag tests.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/physics/bullet_convert.hpp"
 #include "platform/physics/world_impl.hpp"
@@ -123,11 +124,29 @@ bool FieldsAsSynced(const PhysicsBody& body, const BodyRecord& b) {
            body.angularVelocity == b.syncedAngularVelocity;
 }
 
+const unsigned char* FieldBytes(const PhysicsBody& body) { return reinterpret_cast<const unsigned char*>(&body.mass); }
+
+size_t FieldSpan(const PhysicsBody& body) {
+    return static_cast<size_t>(reinterpret_cast<const unsigned char*>(&body.angularVelocity + 1) - FieldBytes(body));
+}
+
+// Byte for byte as when they last matched, the record unwritten since: they match still. (A
+// byte that differs, padding or a zero's sign, only sends the body the long way round.)
+bool FieldsUnchanged(const PhysicsBody& body, const BodyRecord& b) {
+    return b.fieldsSeenValid && std::memcmp(FieldBytes(body), b.fieldsSeen.data(), BodyRecord::kFieldBytes) == 0;
+}
+
+void NoteFieldsSeen(const PhysicsBody& body, BodyRecord& b) {
+    b.fieldsSeenValid = FieldSpan(body) == BodyRecord::kFieldBytes && FieldsAsSynced(body, b);
+    if (b.fieldsSeenValid) std::memcpy(b.fieldsSeen.data(), FieldBytes(body), BodyRecord::kFieldBytes);
+}
+
 }  // namespace
 
 void WorldImpl::PushBody(BodyRecord& b, bool forQuery) {
     PhysicsBody& body = *b.body;
     if (!b.ownerMoved && FieldsAsSynced(body, b)) return;
+    b.fieldsSeenValid = false;
     const BodyConfig config = ReadConfig(body);
     if (config != b.applied) {
         // Switching between kinematic and dynamic takes the body out of the world and back.
@@ -209,9 +228,13 @@ void WorldImpl::Sync(bool forQuery) {
         if (rec->placement == Placement::Compound) SyncCompoundChild(*rec);
     for (BodyRecord* b : m_pullOrder)
         if (b->membershipDirty || b->poseDirty) Recentre(*b);
-    // The test PushBody starts with, here: every query syncs, and most bodies have nothing new.
-    for (BodyRecord* b : m_pullOrder)
+    // The test PushBody starts with, here: every query syncs, and most bodies have nothing new;
+    // first the quicker one, whether their fields are as they were when they last matched.
+    for (BodyRecord* b : m_pullOrder) {
+        if (!b->ownerMoved && FieldsUnchanged(*b->body, *b)) continue;
         if (b->ownerMoved || !FieldsAsSynced(*b->body, *b)) PushBody(*b, forQuery);
+        NoteFieldsSeen(*b->body, *b);
+    }
     for (ColliderRecord* rec : m_dirty) {
         if (rec->placement == Placement::Own) PushOwnObject(*rec, forQuery);
         rec->dirty = false;
@@ -272,6 +295,7 @@ bool WorldImpl::Pull() {
         }
         body.velocity = b->syncedVelocity = ToGlm(rb.getLinearVelocity());
         body.angularVelocity = b->syncedAngularVelocity = ToGlm(rb.getAngularVelocity());
+        b->fieldsSeenValid = false;
     }
     m_pulling = false;
     return anyAwake;

@@ -1,9 +1,11 @@
 // The world hears of changes instead of polling for them: each case changes one thing while the
 // bodies sleep (when the world looks at nothing unless told) and checks that the change took
 // effect. A change the world was not told of would leave the sleeper where it was.
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "tests/platform/physics/physics_test_support.hpp"
 
@@ -105,6 +107,68 @@ INSTANTIATE_TEST_SUITE_P(
                        r.crate->SetPosition({0, 3, 0});
                    },
                    [](Resting& r) { ExpectNear(r.crate->Position(), {0, 3, 0}, 1e-4f, "held where it was put"); }}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// The crate's rigid body in Bullet (the only dynamic one).
+const btRigidBody& CrateInBullet(Resting& r) {
+    const btCollisionObjectArray& objects = r.s.world->BulletWorld().getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+        if (const btRigidBody* rb = btRigidBody::upcast(objects[i]); rb && rb->getInvMass() > 0) return *rb;
+    throw std::runtime_error("no dynamic body in the world");
+}
+
+Vec3 BulletVelocity(Resting& r) {
+    const btVector3 v = CrateInBullet(r).getLinearVelocity();
+    return {v.x(), v.y(), v.z()};
+}
+
+// A query brings the body's written fields into the simulation, whatever the queries before it
+// saw: fields a query found unchanged are skipped by the next one only while they stay the same.
+struct QueryCase {
+    const char* name;
+    std::function<void(Resting&)> before;  // before the first query
+    std::function<void(Resting&)> write;   // between the two
+    std::function<void(Resting&)> expect;  // after one more query
+};
+void PrintTo(const QueryCase& c, std::ostream* os) { *os << c.name; }
+
+class FieldWrittenBetweenQueries : public ::testing::TestWithParam<QueryCase> {};
+
+TEST_P(FieldWrittenBetweenQueries, IsSeenByTheNextQuery) {
+    Resting r;
+    ASSERT_TRUE(r.body->IsSleeping()) << "the crate never fell asleep";
+    const Vec3 above = r.crate->Position() + Vec3(0, 3, 0);
+    GetParam().before(r);
+    ASSERT_TRUE(r.s.world->Raycast(above, {0, -1, 0}, 10).has_value());
+    GetParam().write(r);
+    ASSERT_TRUE(r.s.world->Raycast(above, {0, -1, 0}, 10).has_value());
+    GetParam().expect(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, FieldWrittenBetweenQueries,
+    ::testing::Values(
+        QueryCase{"VelocityOfASleeper",
+                  [](Resting& r) { r.s.world->SyncTransforms(); },
+                  [](Resting& r) { r.body->velocity = {2, 0, 0}; },
+                  [](Resting& r) {
+                      EXPECT_FALSE(r.body->IsSleeping()) << "woken by the query's sync";
+                      ExpectNear(BulletVelocity(r), {2, 0, 0}, 1e-5f, "Bullet's velocity");
+                  }},
+        QueryCase{"MassOfASleeper",
+                  [](Resting&) {},
+                  [](Resting& r) { r.body->mass = 4; },
+                  [](Resting& r) { EXPECT_NEAR(CrateInBullet(r).getInvMass(), 0.25f, 1e-6f); }},
+        QueryCase{"VelocityAQueryHadSeenBeforeAStep",
+                  [](Resting& r) { r.body->velocity = {2, 0, 0}; },  // the first query sees it sliding at 2
+                  [](Resting& r) {
+                      // The step slows it; then code sets the value the first query saw, no
+                      // longer the simulation's.
+                      r.s.Step(1);
+                      ASSERT_NE(r.body->velocity.x, 2.0f);
+                      r.body->velocity = {2, 0, 0};
+                  },
+                  [](Resting& r) { ExpectNear(BulletVelocity(r), {2, 0, 0}, 1e-5f, "Bullet's velocity"); }}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ChangeWhileAsleep, ALayerWrittenInCodeIsSeenByTheNextQuery) {

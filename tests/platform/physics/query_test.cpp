@@ -174,5 +174,26 @@ TEST(OverlapSphere, FindsExactlyTheCollidersInsideInAStableOrder) {
     EXPECT_EQ(found, (std::vector<Collider*>{&a1, &a3, &sectionBox, &triggerBox, &touchingBox}));
 }
 
+// The buffer form reuses the caller's vector: what it held before is gone, and a query that finds
+// nothing leaves it empty.
+TEST(OverlapSphere, TheBufferFormReplacesWhatTheBufferHeld) {
+    PhysicsScene s;
+    SceneObject& a = s.Object("A", {0, 0, 0});
+    auto& box = s.Box(a);
+    SceneObject& b = s.Object("B", {5, 0, 0});
+    auto& far = s.Box(b);
+
+    std::vector<Collider*> buffer{&far, &far};
+    s.world->OverlapSphere({0, 0, 0}, 1, buffer);
+    EXPECT_EQ(buffer, std::vector<Collider*>{&box});
+    EXPECT_EQ(buffer, s.world->OverlapSphere({0, 0, 0}, 1));
+
+    a.SetPosition({0, 10, 0});  // moved between the queries: the next one sees it
+    s.world->OverlapSphere({0, 0, 0}, 1, buffer);
+    EXPECT_TRUE(buffer.empty());
+    s.world->OverlapSphere({5, 0, 0}, 1, buffer);
+    EXPECT_EQ(buffer, std::vector<Collider*>{&far});
+}
+
 }  // namespace
 }  // namespace gb::test::physics
