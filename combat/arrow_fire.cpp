@@ -33,11 +33,16 @@ constexpr float kArrowLifetime = 5;      // seconds after launch
 constexpr float kBonusPerUnitSpeed = 0.5f;
 constexpr float kMostBonus = 1;
 
-std::string VectorText(Vec3 v) {
+// Into the caller's buffer: a launch logs it, and a string of this length would be on the heap.
+struct VectorText {
+    explicit VectorText(Vec3 v) {
+        const int n = std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", v.x, v.y, v.z);
+        length = n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), sizeof text - 1);
+    }
+    std::string_view View() const { return {text, length}; }
     char text[64];
-    std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", v.x, v.y, v.z);
-    return text;
-}
+    size_t length;
+};
 }  // namespace
 
 void ArrowFire::Start() { StartRoutine(FireArrow()); }
@@ -71,7 +76,7 @@ SceneObject& ArrowFire::Launch(bool reversed) {
         GetLog().Info("B");
         rotation = own * Object().Rotation();
     } else {
-        GetLog().Info(VectorText(offset));
+        GetLog().Info(VectorText(offset).View());
         rotation = glm::inverse(own) * Object().Rotation();
         GetLog().Info("A");
     }

@@ -40,6 +40,10 @@ enum class Placement : uint8_t {
 };
 
 struct ColliderRecord {
+    // From the scene's block pools: arrows register and leave all through a fight.
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
+
     uint32_t id = 0;
     Collider* collider = nullptr;  // null once the component is gone
     Placement placement = Placement::None;
@@ -89,6 +93,9 @@ struct MotionSnapshot {
 // What a step reads of every body, and of every awake one, comes first, in as few cache lines
 // as it fits: a pile of hundreds of bodies otherwise spends more time on misses than on work.
 struct BodyRecord {
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }  // as ColliderRecord
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
+
     uint32_t id = 0;
     PhysicsBody* body = nullptr;  // null once the component is gone
     std::unique_ptr<btRigidBody> rb;
@@ -239,6 +246,7 @@ private:
     // Structure (world_structure.cpp).
     void CreateBullet();
     void RebuildStructure();
+    void KeepChildLists();
     BodyRecord* NearestBody(const Collider& collider) const;
     void Place(ColliderRecord& rec, BodyRecord* body, Placement placement);
     void Unplace(ColliderRecord& rec, bool leavingSimulation);
@@ -286,6 +294,8 @@ private:
 
     std::vector<std::unique_ptr<ColliderRecord>> m_colliders;  // by id
     std::vector<std::unique_ptr<BodyRecord>> m_bodies;         // by id
+    // Child lists of dropped body records, for the next records: arrows come and go all fight.
+    std::vector<std::vector<ColliderRecord*>> m_spareChildLists;
     std::vector<BodyRecord*> m_pullOrder;                      // in the world, parents first
     uint32_t m_nextId = 1;
     uint32_t m_step = 0;  // steps taken, for MarkTookPart

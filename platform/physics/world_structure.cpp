@@ -158,11 +158,26 @@ void WorldImpl::Register(Component& component) {
         auto rec = std::make_unique<BodyRecord>();
         rec->id = m_nextId++;
         rec->body = body;
+        if (!m_spareChildLists.empty()) {
+            rec->children = std::move(m_spareChildLists.back());
+            m_spareChildLists.pop_back();
+        }
         rec->syncedVelocity = body->velocity;
         rec->syncedAngularVelocity = body->angularVelocity;
         body->m_world = this;
         body->m_record = rec.get();
         m_bodies.push_back(std::move(rec));
+    }
+}
+
+// The records about to be dropped leave their child lists for the next ones. There are never
+// more spares than records, so the spare list grows only when the record list did.
+void WorldImpl::KeepChildLists() {
+    m_spareChildLists.reserve(m_bodies.capacity());
+    for (auto& b : m_bodies) {
+        if (b->body || b->children.capacity() == 0) continue;
+        b->children.clear();
+        m_spareChildLists.push_back(std::move(b->children));
     }
 }
 
@@ -230,6 +245,7 @@ void WorldImpl::RebuildStructure() {
         if (b->inWorld && (!b->wanted || flip)) RemoveBody(*b);
     }
     std::erase_if(m_forced, [](const BodyRecord* b) { return !b->body; });
+    KeepChildLists();
     std::erase_if(m_bodies, [](const auto& b) { return !b->body; });
     for (auto& b : m_bodies)
         if (b->wanted && !b->inWorld) AddBody(*b);

@@ -11,12 +11,12 @@ namespace gb {
 
 Component::~Component() = default;
 
-// --- Component pools ----------------------------------------------------------------------------
+// --- Block pools -------------------------------------------------------------------------------
 // One pool per size, in 64-byte steps up to kLargestPooled: blocks cut from 64 KiB chunks in
 // order, freed blocks reused first. The chunks stay for the program's life (a level's components
 // are made again on every reload, so the high-water mark is reached at once). The scene runs on
-// one thread. Under AddressSanitizer every component is its own allocation, so that a use after
-// free is still caught.
+// one thread. Under AddressSanitizer every block is its own allocation, so that a use after
+// free is still caught. Components, scene objects and the physics world's records use them.
 namespace {
 constexpr std::size_t kBlockAlign = alignof(Component);
 constexpr std::size_t kLargestPooled = 1024;
@@ -44,7 +44,9 @@ constexpr bool kPooled = false;
 constexpr bool kPooled = true;
 #endif
 
-void* PoolAllocate(std::size_t size) {
+}  // namespace
+
+void* detail::PoolAllocate(std::size_t size) {
     if (!kPooled || size > kLargestPooled) return ::operator new(size, std::align_val_t{kBlockAlign});
     SizePool& pool = PoolOf(size);
     if (FreeBlock* block = pool.free) {
@@ -64,7 +66,7 @@ void* PoolAllocate(std::size_t size) {
     return p;
 }
 
-void PoolFree(void* p, std::size_t size) noexcept {
+void detail::PoolFree(void* p, std::size_t size) noexcept {
     if (!p) return;
     if (!kPooled || size > kLargestPooled) {
         ::operator delete(p, std::align_val_t{kBlockAlign});
@@ -73,12 +75,11 @@ void PoolFree(void* p, std::size_t size) noexcept {
     SizePool& pool = PoolOf(size);
     pool.free = new (p) FreeBlock{pool.free};
 }
-}  // namespace
 
-void* Component::operator new(std::size_t size) { return PoolAllocate(size); }
-void* Component::operator new(std::size_t size, std::align_val_t) { return PoolAllocate(size); }
-void Component::operator delete(void* p, std::size_t size) noexcept { PoolFree(p, size); }
-void Component::operator delete(void* p, std::size_t size, std::align_val_t) noexcept { PoolFree(p, size); }
+void* Component::operator new(std::size_t size) { return detail::PoolAllocate(size); }
+void* Component::operator new(std::size_t size, std::align_val_t) { return detail::PoolAllocate(size); }
+void Component::operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
+void Component::operator delete(void* p, std::size_t size, std::align_val_t) noexcept { detail::PoolFree(p, size); }
 
 void detail::BindClass(Component& component, const ClassInfo& cls) {
     component.m_class = &cls;

@@ -69,6 +69,24 @@ void Scene::CheckRoomFor(size_t count, std::string_view doing, std::string_view 
                              std::to_string(m_objects.size()) + "); the run stops here");
 }
 
+namespace {
+template <class List>
+void TakeSpare(std::vector<List>& spares, List& list) {
+    if (spares.empty()) return;
+    list = std::move(spares.back());
+    spares.pop_back();
+}
+
+// `list` is empty; its block is kept if it has one. There are never more spares than objects
+// the scene held at once, so the spare list grows only when the object list did.
+template <class List>
+void KeepSpare(std::vector<List>& spares, List& list, size_t objectCapacity) {
+    if (list.capacity() == 0) return;
+    spares.reserve(objectCapacity);
+    spares.push_back(std::move(list));
+}
+}  // namespace
+
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
     // Trees from templates and level data are counted whole before they are built, so inside
     // them this never throws.
@@ -76,6 +94,8 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
     auto object = std::unique_ptr<SceneObject>(new SceneObject(*this));
     SceneObject& o = *object;
     o.name = std::move(name);
+    TakeSpare(m_spareComponentLists, o.m_components);
+    TakeSpare(m_spareChildLists, o.m_children);
     o.m_uid = m_services.nextUid ? (*m_services.nextUid)++ : m_localUid++;
     o.m_ownerIndex = m_objects.size();
     HandleTable::Acquire(o);
@@ -95,6 +115,9 @@ void Scene::EndBatch() {
     for (Component* c : pending) {
         if (!c->m_awoken && !c->m_dead && c->m_object->m_activeInHierarchy) RunAwake(*c);
     }
+    // Nothing is queued outside a batch: the list's block goes back for the next batch.
+    pending.clear();
+    if (m_pendingAwake.capacity() < pending.capacity()) m_pendingAwake.swap(pending);
 }
 
 void Scene::ComponentAdded(Component& c) {
@@ -156,6 +179,18 @@ void Scene::HierarchyChanged(SceneObject& object) {
 
 // --- Templates --------------------------------------------------------------------------------
 
+// A nested Instantiate (from an Awake at the batch's end) finds the list taken and starts a new one.
+std::vector<SceneObject*> Scene::TakeMadeList() {
+    std::vector<SceneObject*> made;
+    made.swap(m_madeScratch);
+    made.clear();
+    return made;
+}
+
+void Scene::GiveBackMadeList(std::vector<SceneObject*>& made) {
+    if (m_madeScratch.capacity() < made.capacity()) m_madeScratch.swap(made);
+}
+
 void Scene::BuildTree(const ObjectTemplate& tmpl, SceneObject* parent, std::vector<SceneObject*>& made) {
     made.reserve(tmpl.objects.size());
     for (const ObjectProto& proto : tmpl.objects) {
@@ -173,6 +208,7 @@ void Scene::BuildTree(const ObjectTemplate& tmpl, SceneObject* parent, std::vect
         made.push_back(&o);
     }
     for (size_t i = 0; i < tmpl.objects.size(); ++i) {
+        made[i]->m_components.reserve(tmpl.objects[i].components.size());
         for (const ProtoComponent& pc : tmpl.objects[i].components) {
             std::unique_ptr<Component> c = pc.cls->create();
             pc.cls->CopyConfigured(pc.cls->self(c.get()), pc.cls->self(pc.instance.get()));
@@ -211,23 +247,27 @@ SceneObject& Scene::Instantiate(const ObjectTemplate& tmpl, Vec3 position, Quat 
     assert(!tmpl.objects.empty());
     CheckRoomFor(tmpl.objects.size(), "instantiating the template", tmpl.name);
     BeginBatch();
-    std::vector<SceneObject*> made;
+    std::vector<SceneObject*> made = TakeMadeList();
     BuildTree(tmpl, parent, made);
-    made[0]->SetPositionAndRotation(position, rotation);
+    SceneObject& root = *made[0];
+    root.SetPositionAndRotation(position, rotation);
     RemapTree(tmpl, made);
+    GiveBackMadeList(made);
     EndBatch();
-    return *made[0];
+    return root;
 }
 
 SceneObject& Scene::Instantiate(const ObjectTemplate& tmpl, SceneObject* parent) {
     assert(!tmpl.objects.empty());
     CheckRoomFor(tmpl.objects.size(), "instantiating the template", tmpl.name);
     BeginBatch();
-    std::vector<SceneObject*> made;
+    std::vector<SceneObject*> made = TakeMadeList();
     BuildTree(tmpl, parent, made);
+    SceneObject& root = *made[0];
     RemapTree(tmpl, made);
+    GiveBackMadeList(made);
     EndBatch();
-    return *made[0];
+    return root;
 }
 
 // --- Destruction ------------------------------------------------------------------------------
@@ -294,6 +334,8 @@ void Scene::DeleteObject(SceneObject& object) {
     siblings.erase(std::find(siblings.begin(), siblings.end(), &object));
     for (auto& c : object.m_components) HandleTable::Release(*c);
     object.m_components.clear();
+    KeepSpare(m_spareComponentLists, object.m_components, m_objects.capacity());
+    KeepSpare(m_spareChildLists, object.m_children, m_objects.capacity());
     HandleTable::Release(object);
     const size_t index = object.m_ownerIndex;
     if (index + 1 != m_objects.size()) {

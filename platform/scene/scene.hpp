@@ -178,6 +178,8 @@ private:
     bool MarkDead(SceneObject& object);
     bool MarkDead(Component& c);
     void DeleteObject(SceneObject& object);
+    std::vector<SceneObject*> TakeMadeList();
+    void GiveBackMadeList(std::vector<SceneObject*>& made);
     void CompactLists();
     template <class Fn>
     void Dispatch(std::vector<Component*>& list, Fn&& fn);
@@ -188,6 +190,11 @@ private:
     int m_batchDepth = 0;
     std::vector<std::unique_ptr<SceneObject>> m_objects;  // owner; order carries no meaning
     std::vector<SceneObject*> m_roots;
+    // The emptied lists of deleted objects, handed to the next objects made, so that objects
+    // made during play reuse their blocks instead of the heap's.
+    std::vector<std::vector<std::unique_ptr<Component>>> m_spareComponentLists;
+    std::vector<std::vector<SceneObject*>> m_spareChildLists;
+    std::vector<SceneObject*> m_madeScratch;  // Instantiate's and LoadData's list of made objects
     std::vector<Component*> m_pendingAwake;
     std::vector<Component*> m_pendingStart;
     std::vector<Component*> m_startScratch;

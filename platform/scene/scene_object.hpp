@@ -27,6 +27,9 @@ public:
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
     ~SceneObject();
+    // From the block pools: arrows and effects are made and destroyed all through a fight.
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
 
     std::string name;
     std::string tag = "Untagged";
