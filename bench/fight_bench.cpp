@@ -75,6 +75,8 @@ std::string FightLabel(int sections, int arrows) {
 void BM_Fight(benchmark::State& state) {
     const FightSize size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
     const std::string label = FightLabel(size.sections, size.arrows);
+    // Made here: built inside a counted window, these names were counted as the game's.
+    const std::string bareLabel = label + "/baseline", engineLabel = label + "/engine";
     FightScene fight(size);
     fight.LaunchFlyingArrows();
     for (int i = 0; i < kFramesPerRound; ++i) fight.Frame();
@@ -97,7 +99,7 @@ void BM_Fight(benchmark::State& state) {
                 const double t0 = ThreadSeconds();
                 for (int i = 0; i < kFramesPerRound; ++i) world.Step(kFrameSeconds);
                 bare.push_back((ThreadSeconds() - t0) / kFramesPerRound);
-                EndInstructions(label + "/baseline");
+                EndInstructions(bareLabel);
                 bareAllocs += window.Take().Of(AllocSource::Bullet);
             }
             heights += world.HeightSum();
@@ -110,7 +112,7 @@ void BM_Fight(benchmark::State& state) {
                 allocatingFrames += Allocations() != before ? 1 : 0;
             }
             game.push_back((ThreadSeconds() - t0) / kFramesPerRound);
-            EndInstructions(label + "/engine");
+            EndInstructions(engineLabel);
             const auto counts = window.Take();
             engineAllocs += counts.Total() - counts.Of(AllocSource::Bullet);
             bulletAllocs += counts.Of(AllocSource::Bullet);
