@@ -148,6 +148,26 @@ TEST_F(Templates, ReferenceToARemovedSceneObjectIsEmptyInANewInstance) {
     EXPECT_FALSE(TurretOf(Make({0, 0, 0}, {0, 0, 0})).base);
 }
 
+// Objects made after others are deleted reuse the deleted ones' lists: they must come empty.
+TEST_F(Templates, ObjectsMadeAfterDeletionsHoldOnlyTheirOwnPartsAndChildren) {
+    CurrentScene().Destroy(Make({0, 0, 0}, {0, 0, 0}));
+    CurrentScene().Destroy(Make({1, 0, 0}, {0, 0, 0}));
+    RunFrames(1);
+    SceneObject& bare = CurrentScene().CreateObject("Bare");
+    EXPECT_TRUE(bare.Components().empty());
+    EXPECT_EQ(bare.ChildCount(), 0u);
+    SceneObject& plain = CurrentScene().Instantiate(*engine->Level().FindTemplate("plain"));
+    EXPECT_EQ(plain.Components().size(), 1u);
+    EXPECT_EQ(plain.ChildCount(), 0u);
+    SceneObject& again = Make({2, 0, 0}, {0, 0, 0});
+    ASSERT_EQ(again.ChildCount(), 1u);
+    EXPECT_EQ(again.Components().size(), 1u);
+    EXPECT_EQ(again.Child(0)->ChildCount(), 0u);
+    ASSERT_EQ(again.Child(0)->Components().size(), 1u);
+    EXPECT_EQ(TurretOf(again).barrelPart.Get(), again.Child(0)->GetComponent<TemplateBarrel>());
+    EXPECT_EQ(&again.Child(0)->Components()[0]->Object(), again.Child(0));
+}
+
 TEST_F(Templates, InstanceAwakesInsideInstantiateAndStartsNextFrame) {
     RunFrames(1);
     Make({0, 0, 0}, {0, 0, 0});
