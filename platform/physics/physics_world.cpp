@@ -168,7 +168,9 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
         const btCollisionObjectWrapper* other = w0->getCollisionObject() == &m_probe ? w1 : w0;
         // For a compound the wrapper carries the child shape that touched.
         auto* rec = const_cast<ColliderRecord*>(RecordOfShape(other));
-        if (rec && rec->collider && (rec->LayerBit() & m_layers)) m_out.push_back(rec);
+        // A shape touching at several points comes once per point, one after another.
+        if (!rec || !rec->collider || !(rec->LayerBit() & m_layers)) return 0;
+        if (m_out.empty() || m_out.back() != rec) m_out.push_back(rec);
         return 0;
     }
 
@@ -210,8 +212,11 @@ void WorldImpl::OverlapSphere(Vec3 center, float radius, LayerMask layers, std::
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    // Room for every collider once: the lists grow only when the world's collider list did.
     std::vector<ColliderRecord*>& found = m_overlaps;
     found.clear();
+    found.reserve(m_colliders.capacity());
+    out.reserve(m_colliders.capacity());
     OverlapCallback callback(probe, layers.bits, found);
     m_world->contactTest(&probe, callback);
     std::sort(found.begin(), found.end(), [](const ColliderRecord* a, const ColliderRecord* b) {
