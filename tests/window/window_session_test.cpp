@@ -180,12 +180,14 @@ std::string LabelLevel(const std::string& text, const std::string& fontSize) {
 
 bool IsWhite(Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 
-// A watched session on a label level in a temporary directory.
-struct WatchedLabel {
-    bool Open() {
+// A watched session on a label level ("AB") in a temporary directory.
+class WatchSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GB_REQUIRE_DISPLAY();
         WriteBytes(dir / "label.json", LabelLevel("AB", "100"));
         session = std::make_unique<PlaySession>(WatchOptions(dir, "label.json"), out, err);
-        return session->Open() == 0;
+        ASSERT_EQ(session->Open(), 0) << err.str();
     }
     Picture Frame() { return DrawFrame(*session); }
 
@@ -199,14 +201,7 @@ struct WatchedLabel {
 int RightHalfText(const Picture& p) { return p.Count(540, 860, 1040, 1060, IsWhite); }
 int LeftHalfText(const Picture& p) { return p.Count(40, 860, 540, 1060, IsWhite); }
 
-TEST(WatchSession, ChangedLabelTextShowsInTheNextFrame) {
-    GB_REQUIRE_DISPLAY();
-    WatchedLabel w;
-    ASSERT_TRUE(w.Open()) << w.err.str();
-    TempDir& dir = w.dir;
-    std::ostringstream& out = w.out;
-    std::unique_ptr<PlaySession>& session = w.session;
-    auto Frame = [&w] { return w.Frame(); };
+TEST_F(WatchSession, ChangedLabelTextShowsInTheNextFrame) {
     const Picture before = Frame();
     ASSERT_GT(LeftHalfText(before), 500);
     ASSERT_EQ(RightHalfText(before), 0);
@@ -222,14 +217,7 @@ TEST(WatchSession, ChangedLabelTextShowsInTheNextFrame) {
     EXPECT_EQ(session->CurrentEngine().Store().GetInt("Coins"), 30);
 }
 
-TEST(WatchSession, BrokenFileShowsItsErrorWhileTheLastGoodLevelRuns) {
-    GB_REQUIRE_DISPLAY();
-    WatchedLabel w;
-    ASSERT_TRUE(w.Open()) << w.err.str();
-    TempDir& dir = w.dir;
-    std::ostringstream& out = w.out;
-    std::unique_ptr<PlaySession>& session = w.session;
-    auto Frame = [&w] { return w.Frame(); };
+TEST_F(WatchSession, BrokenFileShowsItsErrorWhileTheLastGoodLevelRuns) {
     Frame();
     WriteBytes(dir / "label.json", LabelLevel("AB CDEFGHIJ", "\"big\""));
     session->CheckWatchedFiles();
