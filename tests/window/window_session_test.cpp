@@ -180,14 +180,12 @@ std::string LabelLevel(const std::string& text, const std::string& fontSize) {
 
 bool IsWhite(Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 
-// A watched session on a label level ("AB") in a temporary directory.
-class WatchSession : public ::testing::Test {
-protected:
-    void SetUp() override {
-        GB_REQUIRE_DISPLAY();
+// A watched session on a label level in a temporary directory.
+struct WatchedLabel {
+    bool Open() {
         WriteBytes(dir / "label.json", LabelLevel("AB", "100"));
         session = std::make_unique<PlaySession>(WatchOptions(dir, "label.json"), out, err);
-        ASSERT_EQ(session->Open(), 0) << err.str();
+        return session->Open() == 0;
     }
     Picture Frame() { return DrawFrame(*session); }
 
@@ -201,7 +199,14 @@ protected:
 int RightHalfText(const Picture& p) { return p.Count(540, 860, 1040, 1060, IsWhite); }
 int LeftHalfText(const Picture& p) { return p.Count(40, 860, 540, 1060, IsWhite); }
 
-TEST_F(WatchSession, ChangedLabelTextShowsInTheNextFrame) {
+TEST(WatchSession, ChangedLabelTextShowsInTheNextFrame) {
+    GB_REQUIRE_DISPLAY();
+    WatchedLabel w;
+    ASSERT_TRUE(w.Open()) << w.err.str();
+    TempDir& dir = w.dir;
+    std::ostringstream& out = w.out;
+    std::unique_ptr<PlaySession>& session = w.session;
+    auto Frame = [&w] { return w.Frame(); };
     const Picture before = Frame();
     ASSERT_GT(LeftHalfText(before), 500);
     ASSERT_EQ(RightHalfText(before), 0);
@@ -217,7 +222,14 @@ TEST_F(WatchSession, ChangedLabelTextShowsInTheNextFrame) {
     EXPECT_EQ(session->CurrentEngine().Store().GetInt("Coins"), 30);
 }
 
-TEST_F(WatchSession, BrokenFileShowsItsErrorWhileTheLastGoodLevelRuns) {
+TEST(WatchSession, BrokenFileShowsItsErrorWhileTheLastGoodLevelRuns) {
+    GB_REQUIRE_DISPLAY();
+    WatchedLabel w;
+    ASSERT_TRUE(w.Open()) << w.err.str();
+    TempDir& dir = w.dir;
+    std::ostringstream& out = w.out;
+    std::unique_ptr<PlaySession>& session = w.session;
+    auto Frame = [&w] { return w.Frame(); };
     Frame();
     WriteBytes(dir / "label.json", LabelLevel("AB CDEFGHIJ", "\"big\""));
     session->CheckWatchedFiles();
