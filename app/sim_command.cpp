@@ -177,8 +177,7 @@ int RunSimCommand(const std::vector<std::string>& args, std::ostream& out, std::
         return 2;
     }
     if (options.opponent && !ChooseOpponent(*level.level, *options.opponent, err)) return 2;
-    // Only a recording or a replay needs the level's hash: other runs do not read the file again.
-    const uint64_t levelHash = options.record || replay ? LevelFileHash(options.level) : 0;
+    const uint64_t levelHash = LevelFileHash(options.level);
     if (replay && replay->levelHash != levelHash)
         err << "gridbrawl sim: the level " << options.level.string() << " has changed since the recording (its hash was "
             << StateHash::Hex(replay->levelHash) << ", is " << StateHash::Hex(levelHash)

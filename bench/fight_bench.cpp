@@ -127,9 +127,9 @@ void BM_Fight(benchmark::State& state) {
         state.SetIterationTime(figures.engineNs * 1e-9);
     }
     benchmark::DoNotOptimize(heights);
-    const BareWorldLayout layout = fight.DescribePhysics();
-    figures.extra = static_cast<double>(layout.objects.size());
-    if (layout.unsupportedShapes > 0) figures.note = std::to_string(layout.unsupportedShapes) + " shapes left out";
+    const BareWorldSpec spec = fight.DescribePhysics();
+    figures.extra = static_cast<double>(spec.objects.size());
+    if (spec.unsupportedShapes > 0) figures.note = std::to_string(spec.unsupportedShapes) + " shapes left out";
     state.counters["ns_per_frame"] = figures.engineNs;
     state.counters["bare_ns_per_step"] = figures.bareNs;
     state.counters["ratio"] = figures.bareNs > 0 ? figures.engineNs / figures.bareNs : 0;
@@ -161,7 +161,7 @@ std::unique_ptr<Engine> LoadShippedLevel() {
     return engine;
 }
 
-BareWorldLayout ShippedLevelPhysics() {
+BareWorldSpec ShippedLevelPhysics() {
     auto engine = LoadShippedLevel();
     PhysicsWorld& world = *PhysicsWorld::Of(engine->CurrentScene());
     return DescribeWorld(world.BulletWorld());
@@ -172,17 +172,17 @@ struct BareLevel {
     Json json;
     std::unique_ptr<BareWorld> world;
 };
-BareLevel BareLoad(const BareWorldLayout& layout) {
+BareLevel BareLoad(const BareWorldSpec& spec) {
     BareLevel level;
     level.json = Json::parse(ReadText(ShippedLevelFile()));
-    level.world = std::make_unique<BareWorld>(layout);
+    level.world = std::make_unique<BareWorld>(spec);
     return level;
 }
 
 // Each round times the making of both, not their teardown, in the thread's CPU time; the first
 // round is also counted in instructions.
 void BM_LoadShippedLevel(benchmark::State& state) {
-    const BareWorldLayout layout = ShippedLevelPhysics();
+    const BareWorldSpec spec = ShippedLevelPhysics();
     std::vector<double> bare, game;
     bare.reserve(kRounds);
     game.reserve(kRounds);
@@ -191,7 +191,7 @@ void BM_LoadShippedLevel(benchmark::State& state) {
         for (int round = 0; round < rounds; ++round) {
             BeginInstructions();
             double t0 = ThreadSeconds();
-            BareLevel level = BareLoad(layout);
+            BareLevel level = BareLoad(spec);
             bare.push_back(ThreadSeconds() - t0);
             EndInstructions("load/shipped/baseline");
             benchmark::DoNotOptimize(level.world->HeightSum() + static_cast<double>(level.json.size()));
@@ -207,7 +207,7 @@ void BM_LoadShippedLevel(benchmark::State& state) {
     Figures& f = Table()["load/shipped"];
     f.engineNs = 1e9 * Median(game);
     f.bareNs = 1e9 * Median(bare);
-    f.extra = static_cast<double>(layout.objects.size());
+    f.extra = static_cast<double>(spec.objects.size());
     state.counters["ns_per_load"] = f.engineNs;
     state.counters["bare_ns_per_load"] = f.bareNs;
     state.counters["ratio"] = f.bareNs > 0 ? f.engineNs / f.bareNs : 0;
@@ -234,8 +234,8 @@ const std::filesystem::path& ProgramPath() {
 }
 
 // This program run again as one probe; its peak resident memory in KiB, or -1.
-long ProbePeakRss(const std::string& probe, const std::filesystem::path& layout) {
-    const std::string command = ProgramPath().string() + " --fight-rss-probe=" + probe + " '" + layout.string() + "'";
+long ProbePeakRss(const std::string& probe, const std::filesystem::path& spec) {
+    const std::string command = ProgramPath().string() + " --fight-rss-probe=" + probe + " '" + spec.string() + "'";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     long kb = -1;
@@ -244,14 +244,14 @@ long ProbePeakRss(const std::string& probe, const std::filesystem::path& layout)
 }
 
 void BM_PeakRss(benchmark::State& state) {
-    const std::filesystem::path layout = std::filesystem::temp_directory_path() / ("gridbrawl-fight-bench-" + std::to_string(getpid()) + ".layout");
-    SaveLayout(ShippedLevelPhysics(), layout);
+    const std::filesystem::path spec = std::filesystem::temp_directory_path() / ("gridbrawl-fight-bench-" + std::to_string(getpid()) + ".spec");
+    SaveSpec(ShippedLevelPhysics(), spec);
     long bare = 0, game = 0;
     for (auto _ : state) {
-        bare = ProbePeakRss("bare", layout);
-        game = ProbePeakRss("game", layout);
+        bare = ProbePeakRss("bare", spec);
+        game = ProbePeakRss("game", spec);
     }
-    std::filesystem::remove(layout);
+    std::filesystem::remove(spec);
     state.counters["bare_peak_rss_mb"] = static_cast<double>(bare) / 1024;
     state.counters["game_peak_rss_mb"] = static_cast<double>(game) / 1024;
     state.counters["above_bare_mb"] = static_cast<double>(game - bare) / 1024;
@@ -315,9 +315,9 @@ void PrintTable() {
 // The two processes of the memory check: each prints its peak resident memory in KiB.
 int RunRssProbe(const std::string& probe, const std::filesystem::path& specFile) {
     if (probe == "bare") {
-        BareWorldLayout layout;
-        if (!LoadLayout(layout, specFile)) return 1;
-        const BareLevel level = BareLoad(layout);
+        BareWorldSpec spec;
+        if (!LoadSpec(spec, specFile)) return 1;
+        const BareLevel level = BareLoad(spec);
         benchmark::DoNotOptimize(level.world->HeightSum());
     } else if (probe == "game") {
         auto engine = LoadShippedLevel();

@@ -10,7 +10,7 @@ namespace gb::bench {
 
 namespace {
 
-bool DescribeShape(const btCollisionShape& shape, BareShapeLayout& out) {
+bool DescribeShape(const btCollisionShape& shape, BareShapeSpec& out) {
     out.margin = shape.getMargin();
     switch (shape.getShapeType()) {
     case BOX_SHAPE_PROXYTYPE:
@@ -33,7 +33,7 @@ bool DescribeShape(const btCollisionShape& shape, BareShapeLayout& out) {
     }
 }
 
-std::unique_ptr<btCollisionShape> MakeShape(const BareShapeLayout& s) {
+std::unique_ptr<btCollisionShape> MakeShape(const BareShapeSpec& s) {
     std::unique_ptr<btConvexInternalShape> shape;
     switch (s.kind) {
     case BareShapeKind::Box: shape = std::make_unique<btBoxShape>(s.halfExtents); break;
@@ -50,30 +50,30 @@ std::unique_ptr<btCollisionShape> MakeShape(const BareShapeLayout& s) {
 
 }  // namespace
 
-BareWorldLayout DescribeWorld(btDiscreteDynamicsWorld& world) {
-    BareWorldLayout layout;
-    layout.gravity = world.getGravity();
+BareWorldSpec DescribeWorld(btDiscreteDynamicsWorld& world) {
+    BareWorldSpec spec;
+    spec.gravity = world.getGravity();
     auto* dispatcher = static_cast<btCollisionDispatcher*>(world.getDispatcher());
     auto* configuration = static_cast<btDefaultCollisionConfiguration*>(dispatcher->getCollisionConfiguration());
-    layout.manifoldPool = configuration->getPersistentManifoldPool()->getMaxCount();
-    layout.algorithmPool = configuration->getCollisionAlgorithmPool()->getMaxCount();
+    spec.manifoldPool = configuration->getPersistentManifoldPool()->getMaxCount();
+    spec.algorithmPool = configuration->getCollisionAlgorithmPool()->getMaxCount();
     const btCollisionObjectArray& objects = world.getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i) {
         const btCollisionObject& o = *objects[i];
-        BareObjectLayout s;
+        BareObjectSpec s;
         const btCollisionShape& shape = *o.getCollisionShape();
         if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
             const auto& compound = static_cast<const btCompoundShape&>(shape);
             s.compound = true;
             for (int k = 0; k < compound.getNumChildShapes(); ++k) {
-                BareChildLayout child{compound.getChildTransform(k), {}};
+                BareChildSpec child{compound.getChildTransform(k), {}};
                 if (DescribeShape(*compound.getChildShape(k), child.shape)) s.children.push_back(child);
-                else ++layout.unsupportedShapes;
+                else ++spec.unsupportedShapes;
             }
         } else {
-            BareChildLayout own{btTransform::getIdentity(), {}};
+            BareChildSpec own{btTransform::getIdentity(), {}};
             if (DescribeShape(shape, own.shape)) s.children.push_back(own);
-            else ++layout.unsupportedShapes;
+            else ++spec.unsupportedShapes;
         }
         s.pose = o.getWorldTransform();
         s.friction = o.getFriction();
@@ -102,34 +102,34 @@ BareWorldLayout DescribeWorld(btDiscreteDynamicsWorld& world) {
             s.angularSleep = rb->getAngularSleepingThreshold();
             s.bodyFlags = rb->getFlags();
         }
-        layout.objects.push_back(std::move(s));
+        spec.objects.push_back(std::move(s));
     }
     // Pairs Bullet's own test lets through and the engine's dispatcher refuses: one assembly.
     for (int i = 0; i < objects.size(); ++i)
         for (int j = i + 1; j < objects.size(); ++j)
             if (dispatcher->btCollisionDispatcher::needsCollision(objects[i], objects[j]) &&
                 !dispatcher->needsCollision(objects[i], objects[j]))
-                layout.ignoredPairs.emplace_back(i, j);
-    return layout;
+                spec.ignoredPairs.emplace_back(i, j);
+    return spec;
 }
 
-BareWorld::BareWorld(const BareWorldLayout& layout) {
+BareWorld::BareWorld(const BareWorldSpec& spec) {
     btDefaultCollisionConstructionInfo pools;
-    pools.m_defaultMaxPersistentManifoldPoolSize = layout.manifoldPool;
-    pools.m_defaultMaxCollisionAlgorithmPoolSize = layout.algorithmPool;
+    pools.m_defaultMaxPersistentManifoldPoolSize = spec.manifoldPool;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = spec.algorithmPool;
     m_configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     m_dispatcher = std::make_unique<btCollisionDispatcher>(m_configuration.get());
     m_broadphase = std::make_unique<btDbvtBroadphase>();
     m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
                                                         m_configuration.get());
-    m_world->setGravity(layout.gravity);
+    m_world->setGravity(spec.gravity);
     m_world->setForceUpdateAllAabbs(false);
-    for (const BareObjectLayout& s : layout.objects) {
+    for (const BareObjectSpec& s : spec.objects) {
         btCollisionShape* shape = nullptr;
         if (s.compound) {
             auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(s.children.size()));
-            for (const BareChildLayout& c : s.children) {
+            for (const BareChildSpec& c : s.children) {
                 m_shapes.push_back(MakeShape(c.shape));
                 compound->addChildShape(c.local, m_shapes.back().get());
             }
@@ -175,7 +175,7 @@ BareWorld::BareWorld(const BareWorldLayout& layout) {
             m_objects.push_back(std::move(object));
         }
     }
-    for (const auto& [a, b] : layout.ignoredPairs) {
+    for (const auto& [a, b] : spec.ignoredPairs) {
         m_objects[static_cast<size_t>(a)]->setIgnoreCollisionCheck(m_objects[static_cast<size_t>(b)].get(), true);
         m_objects[static_cast<size_t>(b)]->setIgnoreCollisionCheck(m_objects[static_cast<size_t>(a)].get(), true);
     }
@@ -210,17 +210,17 @@ bool Get(std::FILE* f, T& value) {
 
 }  // namespace
 
-bool SaveLayout(const BareWorldLayout& layout, const std::filesystem::path& file) {
+bool SaveSpec(const BareWorldSpec& spec, const std::filesystem::path& file) {
     std::FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) return false;
-    Put(f, layout.gravity);
-    Put(f, layout.manifoldPool);
-    Put(f, layout.algorithmPool);
-    Put(f, layout.objects.size());
-    for (const BareObjectLayout& s : layout.objects) {
+    Put(f, spec.gravity);
+    Put(f, spec.manifoldPool);
+    Put(f, spec.algorithmPool);
+    Put(f, spec.objects.size());
+    for (const BareObjectSpec& s : spec.objects) {
         Put(f, s.children.size());
-        for (const BareChildLayout& c : s.children) Put(f, c);
-        BareObjectLayout plain = s;
+        for (const BareChildSpec& c : s.children) Put(f, c);
+        BareObjectSpec plain = s;
         plain.children.clear();
         // The fields after the children, as one block each.
         Put(f, plain.rigid);
@@ -239,18 +239,18 @@ bool SaveLayout(const BareWorldLayout& layout, const std::filesystem::path& file
         const int ints[] = {plain.collisionFlags, plain.bodyFlags, plain.activation, plain.group, plain.mask};
         Put(f, ints);
     }
-    Put(f, layout.ignoredPairs.size());
-    for (const auto& p : layout.ignoredPairs) Put(f, p);
+    Put(f, spec.ignoredPairs.size());
+    for (const auto& p : spec.ignoredPairs) Put(f, p);
     return std::fclose(f) == 0;
 }
 
-bool LoadLayout(BareWorldLayout& layout, const std::filesystem::path& file) {
+bool LoadSpec(BareWorldSpec& spec, const std::filesystem::path& file) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) return false;
     size_t count = 0;
-    bool ok = Get(f, layout.gravity) && Get(f, layout.manifoldPool) && Get(f, layout.algorithmPool) && Get(f, count);
+    bool ok = Get(f, spec.gravity) && Get(f, spec.manifoldPool) && Get(f, spec.algorithmPool) && Get(f, count);
     for (size_t i = 0; ok && i < count; ++i) {
-        BareObjectLayout s;
+        BareObjectSpec s;
         size_t children = 0;
         ok = Get(f, children);
         for (size_t k = 0; ok && k < children; ++k) ok = Get(f, s.children.emplace_back());
@@ -264,11 +264,11 @@ bool LoadLayout(BareWorldLayout& layout, const std::filesystem::path& file) {
         s.rollingFriction = scalars[4], s.linearSleep = scalars[5], s.angularSleep = scalars[6];
         s.deactivationTime = scalars[7];
         s.collisionFlags = ints[0], s.bodyFlags = ints[1], s.activation = ints[2], s.group = ints[3], s.mask = ints[4];
-        layout.objects.push_back(std::move(s));
+        spec.objects.push_back(std::move(s));
     }
     size_t pairs = 0;
     ok = ok && Get(f, pairs);
-    for (size_t i = 0; ok && i < pairs; ++i) ok = Get(f, layout.ignoredPairs.emplace_back());
+    for (size_t i = 0; ok && i < pairs; ++i) ok = Get(f, spec.ignoredPairs.emplace_back());
     std::fclose(f);
     return ok;
 }

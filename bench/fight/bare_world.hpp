@@ -15,7 +15,7 @@ namespace gb::bench {
 
 enum class BareShapeKind : int { Box, Sphere, Capsule };
 
-struct BareShapeLayout {
+struct BareShapeSpec {
     BareShapeKind kind = BareShapeKind::Box;
     btVector3 halfExtents{0, 0, 0};  // box, margin included
     btScalar radius = 0;             // sphere, capsule
@@ -24,15 +24,15 @@ struct BareShapeLayout {
     btScalar margin = 0;
 };
 
-struct BareChildLayout {
+struct BareChildSpec {
     btTransform local;
-    BareShapeLayout shape;
+    BareShapeSpec shape;
 };
 
-struct BareObjectLayout {
+struct BareObjectSpec {
     bool rigid = false;
     bool compound = false;
-    std::vector<BareChildLayout> children;  // a compound's children, or the one shape of its own
+    std::vector<BareChildSpec> children;  // a compound's children, or the one shape of its own
     btTransform pose;
     btScalar mass = 0;
     btVector3 inertia{0, 0, 0};
@@ -46,25 +46,25 @@ struct BareObjectLayout {
     int group = -1, mask = -1;
 };
 
-struct BareWorldLayout {
+struct BareWorldSpec {
     btVector3 gravity{0, -9.81f, 0};
     int manifoldPool = 4096, algorithmPool = 4096;
-    std::vector<BareObjectLayout> objects;
+    std::vector<BareObjectSpec> objects;
     // Pairs (by index into objects) the engine never lets collide: the parts of one assembly.
     std::vector<std::pair<int, int>> ignoredPairs;
     int unsupportedShapes = 0;  // shapes of a kind the description does not cover (left out)
 };
 
 // Reads every object of `world` (after its latest step) into a description.
-BareWorldLayout DescribeWorld(btDiscreteDynamicsWorld& world);
+BareWorldSpec DescribeWorld(btDiscreteDynamicsWorld& world);
 
 // Writes or reads a description to or from a file (for the bare process of the memory check).
-bool SaveLayout(const BareWorldLayout& layout, const std::filesystem::path& file);
-bool LoadLayout(BareWorldLayout& layout, const std::filesystem::path& file);
+bool SaveSpec(const BareWorldSpec& spec, const std::filesystem::path& file);
+bool LoadSpec(BareWorldSpec& spec, const std::filesystem::path& file);
 
 class BareWorld {
 public:
-    explicit BareWorld(const BareWorldLayout& layout);
+    explicit BareWorld(const BareWorldSpec& spec);
     ~BareWorld();
     BareWorld(const BareWorld&) = delete;
     BareWorld& operator=(const BareWorld&) = delete;

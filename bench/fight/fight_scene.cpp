@@ -235,7 +235,7 @@ void FightScene::FollowWithCamera() {
     if (auto* switcher = scene.FindFirst<PerspectiveSwitcher>()) switcher->SwitchToPerspective(kBlendSeconds);
 }
 
-BareWorldLayout FightScene::DescribePhysics() {
+BareWorldSpec FightScene::DescribePhysics() {
     PhysicsWorld& world = *PhysicsWorld::Of(m_engine->CurrentScene());
     world.SyncTransforms();
     return DescribeWorld(world.BulletWorld());

@@ -43,7 +43,7 @@ public:
     // the air for about five seconds.
     void LaunchFlyingArrows();
     // The physics world as it stands, for a bare copy.
-    BareWorldLayout DescribePhysics();
+    BareWorldSpec DescribePhysics();
 
     Engine& GetEngine() { return *m_engine; }
     size_t Objects() { return m_engine->CurrentScene().ObjectCount(); }

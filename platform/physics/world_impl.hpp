@@ -21,7 +21,6 @@
 #include "platform/physics/physics_body.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/scene/scene_object.hpp"
-#include "platform/services/block_pool.hpp"
 
 namespace gb::physics_detail {
 
@@ -42,8 +41,8 @@ enum class Placement : uint8_t {
 
 struct ColliderRecord {
     // From the scene's block pools: arrows register and leave all through a fight.
-    static void* operator new(std::size_t size) { return PoolAllocate(size); }
-    static void operator delete(void* p, std::size_t size) noexcept { PoolFree(p, size); }
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
 
     uint32_t id = 0;
     Collider* collider = nullptr;  // null once the component is gone
@@ -94,8 +93,8 @@ struct MotionSnapshot {
 // What a step reads of every body, and of every awake one, comes first, in as few cache lines
 // as it fits: a pile of hundreds of bodies otherwise spends more time on misses than on work.
 struct BodyRecord {
-    static void* operator new(std::size_t size) { return PoolAllocate(size); }  // as ColliderRecord
-    static void operator delete(void* p, std::size_t size) noexcept { PoolFree(p, size); }
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }  // as ColliderRecord
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
 
     uint32_t id = 0;
     PhysicsBody* body = nullptr;  // null once the component is gone

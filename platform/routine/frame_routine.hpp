@@ -31,7 +31,7 @@ public:
         WaitKind wait = WaitKind::None;
         double waitSeconds = 0;
 
-        // Routine frames come from the block pools (platform/services/block_pool.hpp): weapons
+        // Routine frames come from pools of blocks of a few sizes (routine_frames.cpp): weapons
         // start a routine on every attack, and once the pools have grown that takes nothing from
         // the heap.
         static void* operator new(std::size_t size);

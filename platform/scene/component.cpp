@@ -1,8 +1,9 @@
 #include "platform/scene/component.hpp"
 
+#include <vector>
+
 #include "platform/scene/class_registry.hpp"
 #include "platform/scene/scene.hpp"
-#include "platform/services/block_pool.hpp"
 #include "platform/services/game_time.hpp"
 #include "platform/services/log.hpp"
 
@@ -10,13 +11,75 @@ namespace gb {
 
 Component::~Component() = default;
 
-// Components come from the block pools, 64-byte aligned as the class asks.
-static_assert(alignof(Component) <= kBlockAlign);
+// --- Block pools -------------------------------------------------------------------------------
+// One pool per size, in 64-byte steps up to kLargestPooled: blocks cut from 64 KiB chunks in
+// order, freed blocks reused first. The chunks stay for the program's life (a level's components
+// are made again on every reload, so the high-water mark is reached at once). The scene runs on
+// one thread. Under AddressSanitizer every block is its own allocation, so that a use after
+// free is still caught. Components, scene objects and the physics world's records use them.
+namespace {
+constexpr std::size_t kBlockAlign = alignof(Component);
+constexpr std::size_t kLargestPooled = 1024;
+constexpr std::size_t kChunkBytes = 64 * 1024;
 
-void* Component::operator new(std::size_t size) { return PoolAllocate(size); }
-void* Component::operator new(std::size_t size, std::align_val_t) { return PoolAllocate(size); }
-void Component::operator delete(void* p, std::size_t size) noexcept { PoolFree(p, size); }
-void Component::operator delete(void* p, std::size_t size, std::align_val_t) noexcept { PoolFree(p, size); }
+struct FreeBlock {
+    FreeBlock* next;
+};
+struct SizePool {
+    FreeBlock* free = nullptr;
+    char* cursor = nullptr;
+    char* end = nullptr;
+};
+
+std::size_t BlockSize(std::size_t size) { return (size + kBlockAlign - 1) / kBlockAlign * kBlockAlign; }
+
+SizePool& PoolOf(std::size_t size) {
+    static SizePool pools[kLargestPooled / kBlockAlign];
+    return pools[BlockSize(size) / kBlockAlign - 1];
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+
+}  // namespace
+
+void* detail::PoolAllocate(std::size_t size) {
+    if (!kPooled || size > kLargestPooled) return ::operator new(size, std::align_val_t{kBlockAlign});
+    SizePool& pool = PoolOf(size);
+    if (FreeBlock* block = pool.free) {
+        pool.free = block->next;
+        return block;
+    }
+    const std::size_t block = BlockSize(size);
+    if (pool.cursor == pool.end) {
+        static std::vector<void*> chunks;  // kept reachable; never freed
+        chunks.reserve(chunks.size() + 1);
+        pool.cursor = static_cast<char*>(::operator new(kChunkBytes, std::align_val_t{kBlockAlign}));
+        chunks.push_back(pool.cursor);
+        pool.end = pool.cursor + kChunkBytes / block * block;
+    }
+    void* p = pool.cursor;
+    pool.cursor += block;
+    return p;
+}
+
+void detail::PoolFree(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    if (!kPooled || size > kLargestPooled) {
+        ::operator delete(p, std::align_val_t{kBlockAlign});
+        return;
+    }
+    SizePool& pool = PoolOf(size);
+    pool.free = new (p) FreeBlock{pool.free};
+}
+
+void* Component::operator new(std::size_t size) { return detail::PoolAllocate(size); }
+void* Component::operator new(std::size_t size, std::align_val_t) { return detail::PoolAllocate(size); }
+void Component::operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
+void Component::operator delete(void* p, std::size_t size, std::align_val_t) noexcept { detail::PoolFree(p, size); }
 
 void detail::BindClass(Component& component, const ClassInfo& cls) {
     component.m_class = &cls;

@@ -34,6 +34,12 @@ namespace detail {
 // Gives a component made from a registered class its class before it joins an object, so that
 // prototypes read from level data know their class too.
 void BindClass(Component& component, const ClassInfo& cls);
+// Blocks of at least `size` bytes, 64-byte aligned, from per-size pools that keep freed blocks
+// for the next allocation of that size (heap blocks of their own under AddressSanitizer).
+// Components, scene objects and the physics world's records are made from them, so that making
+// and destroying them during play does not go to the heap.
+void* PoolAllocate(std::size_t size);
+void PoolFree(void* p, std::size_t size) noexcept;
 }  // namespace detail
 
 enum HookBit : uint32_t {

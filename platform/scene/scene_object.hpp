@@ -9,7 +9,6 @@
 #include "platform/math/math_types.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/handle_table.hpp"
-#include "platform/services/block_pool.hpp"
 
 namespace gb {
 
@@ -29,8 +28,8 @@ public:
     SceneObject& operator=(const SceneObject&) = delete;
     ~SceneObject();
     // From the block pools: arrows and effects are made and destroyed all through a fight.
-    static void* operator new(std::size_t size) { return PoolAllocate(size); }
-    static void operator delete(void* p, std::size_t size) noexcept { PoolFree(p, size); }
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
 
     std::string name;
     std::string tag = "Untagged";

@@ -5,9 +5,11 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "flow/game_manager.hpp"
+#include "platform/data/level_data.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/scene/json.hpp"
 #include "platform/scene/scene_object.hpp"
@@ -21,9 +23,15 @@ public:
     void Boot(const std::string& levelText, const std::function<void(Json&)>& patch = {}, uint64_t seed = 1) {
         Json level = Json::parse(levelText);
         if (patch) patch(level);
+        auto loaded = LoadLevelText(level.dump(), "test.json", ".");
+        // A level that does not load leaves nothing to test: the test stops here, reported.
+        if (!loaded.errors.empty()) throw std::runtime_error("the test level did not load: " + loaded.errors.front());
         EngineOptions options;
         options.seed = seed;
-        BootLevel(level.dump(), "test.json", ".", options);
+        engine.reset();  // one engine at a time: each points the process log at its own
+        engine = std::make_unique<Engine>(std::shared_ptr<const LevelData>(std::move(loaded.level)), nullptr, options);
+        engine->GetLog().SetCapture(true);
+        engine->LoadFirstScene();
         Frames();
     }
     SceneObject& Obj(const std::string& path) {

@@ -12,6 +12,7 @@
 #include "driving/controlled_movement.hpp"
 #include "driving/wheel_controller.hpp"
 #include "flow/game_manager.hpp"
+#include "platform/data/level_data.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/physics/physics_body.hpp"
 #include "platform/scene/json.hpp"
@@ -53,9 +54,14 @@ public:
     void Boot(const std::function<void(Json&)>& patch = {}, int screenWidth = 1080) {
         Json level = Json::parse(kDrivingLevel);
         if (patch) patch(level);
+        auto loaded = LoadLevelText(level.dump(), "driving.json", ".");
+        ASSERT_TRUE(loaded.errors.empty()) << loaded.errors.front();
         EngineOptions options;
         options.screenWidth = screenWidth;
-        BootLevel(level.dump(), "driving.json", ".", options);
+        engine.reset();  // one engine at a time: each points the process log at its own
+        engine = std::make_unique<Engine>(std::shared_ptr<const LevelData>(std::move(loaded.level)), nullptr, options);
+        engine->GetLog().SetCapture(true);
+        engine->LoadFirstScene();
         Frames();
     }
     SceneObject& Vehicle() { return *S().Find("Vehicle"); }

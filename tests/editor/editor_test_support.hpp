@@ -94,10 +94,15 @@ public:
 
     // Reads the (patched) level and creates the scene: every creation hook runs, no frame yet.
     void Boot(uint64_t seed = 1) {
+        auto loaded = LoadLevelText(level.dump(), "editor_build.json", std::string(GB_SOURCE_DIR) + "/tests/scenarios");
+        ASSERT_TRUE(loaded.errors.empty()) << loaded.errors.front();
         EngineOptions options;
         options.seed = seed;
-        BootLevel(level.dump(), "editor_build.json", std::string(GB_SOURCE_DIR) + "/tests/scenarios", options,
-                  std::move(store));
+        engine.reset();  // one engine at a time: each points the process log at its own
+        engine = std::make_unique<Engine>(std::shared_ptr<const LevelData>(std::move(loaded.level)),
+                                          std::move(store), options);
+        engine->GetLog().SetCapture(true);
+        engine->LoadFirstScene();
     }
     // Boot and the first frame: the grid and the stacks are laid out.
     void Play(uint64_t seed = 1) {

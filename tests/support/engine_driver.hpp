@@ -4,12 +4,9 @@
 // that frame. Their fixtures build the engine (each from its own level) and inherit the rest.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
-#include "platform/data/level_data.hpp"
 #include "platform/engine/engine.hpp"
 #include "tests/support/log_lines.hpp"
 
@@ -19,19 +16,6 @@ inline constexpr float kFrame = 1.0f / 60;
 
 class EngineDriver {
 public:
-    // Loads `levelText` (its pictures looked up from `baseDir`) and creates its first scene with
-    // the log captured; no frame runs yet. A level that does not load leaves nothing to test: it
-    // throws, which stops the test and reports the level's first error.
-    void BootLevel(const std::string& levelText, const std::string& label, const std::filesystem::path& baseDir,
-                   EngineOptions options = {}, std::unique_ptr<SettingsStore> store = nullptr) {
-        auto loaded = LoadLevelText(levelText, label, baseDir);
-        if (!loaded.errors.empty()) throw std::runtime_error("the test level did not load: " + loaded.errors.front());
-        engine.reset();  // one engine at a time: each points the process log at its own
-        engine = std::make_unique<Engine>(std::shared_ptr<const LevelData>(std::move(loaded.level)), std::move(store),
-                                          options);
-        engine->GetLog().SetCapture(true);
-        engine->LoadFirstScene();
-    }
     Scene& S() { return engine->CurrentScene(); }
     void Frames(int n = 1) {
         for (int i = 0; i < n; ++i) engine->RunFrame(kFrame);

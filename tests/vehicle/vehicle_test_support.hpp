@@ -64,7 +64,12 @@ public:
     // Reads the (patched) level, creates the scene and runs its first two frames: the switcher
     // has set the build view and the canvas stands in front of the camera.
     void Boot() {
-        BootLevel(level.dump(), "vehicle_fight.json", std::string(GB_SOURCE_DIR) + "/tests/vehicle");
+        auto loaded = LoadLevelText(level.dump(), "vehicle_fight.json", std::string(GB_SOURCE_DIR) + "/tests/vehicle");
+        ASSERT_TRUE(loaded.errors.empty()) << loaded.errors.front();
+        engine.reset();  // one engine at a time: each points the process log at its own
+        engine = std::make_unique<Engine>(std::shared_ptr<const LevelData>(std::move(loaded.level)), nullptr);
+        engine->GetLog().SetCapture(true);
+        engine->LoadFirstScene();
         Frames(2);
     }
     Json& Assembly() { return ComponentJson(level, "assembly", "BuildPlayer"); }
