@@ -38,9 +38,11 @@ void ControlledMovement::GetWheels() { GatherWheels(Object(), m_OnWheelScripts, 
 
 void ControlledMovement::Update() {
     const Input& input = GetInput();
+    // Without a press there is nothing to do; the test below hit-tests the whole UI.
+    if (!c_UsingTouchInputControl || (!input.PointerDown() && !input.PointerHeld())) return;
     // Frames with the pointer over the UI are ignored whole, the press included, so that a tap
     // on a button never becomes a step point.
-    if (!c_UsingTouchInputControl || Quillmark::Utilities::IsPointerOverUIObject()) return;
+    if (Quillmark::Utilities::IsPointerOverUIObject()) return;
     const Vec3 pointer{input.PointerPosition(), 0};
     if (input.PointerDown()) m_PointerDownPosition = pointer;
     if (!input.PointerHeld()) return;

@@ -46,7 +46,7 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
     m_impl->OverlapSphere(center, radius, layers, out);
 }
 
-void PhysicsWorld::SyncTransforms() { m_impl->Sync(true); }
+void PhysicsWorld::SyncTransforms() { m_impl->Sync(physics_detail::WorldImpl::SyncFor::All); }
 void PhysicsWorld::PhysicsStep(float stepSeconds) { m_impl->Step(stepSeconds); }
 void PhysicsWorld::ObjectRemoved(SceneObject&) { m_impl->MarkStructureDirty(); }
 void PhysicsWorld::HierarchyChanged(SceneObject&) { m_impl->MarkStructureDirty(); }
@@ -188,7 +188,7 @@ SceneObject* OwnerObject(const ColliderRecord& rec) {
 std::optional<RaycastHit> WorldImpl::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers) {
     const float length = glm::length(direction);
     if (!(length > 1e-12f) || !(maxDistance > 0) || !std::isfinite(maxDistance)) return std::nullopt;
-    Sync(true);
+    Sync(SyncFor::Query);
     const Vec3 end = origin + direction / length * maxDistance;
     RayCallback callback(ToBt(origin), ToBt(end), layers.bits);
     m_world->rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
@@ -207,7 +207,7 @@ std::optional<RaycastHit> WorldImpl::Raycast(Vec3 origin, Vec3 direction, float 
 void WorldImpl::OverlapSphere(Vec3 center, float radius, LayerMask layers, std::vector<Collider*>& out) {
     out.clear();
     if (!(radius >= 0)) return;
-    Sync(true);
+    Sync(SyncFor::Query);
     btSphereShape sphere(radius);
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);

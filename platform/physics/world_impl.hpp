@@ -106,7 +106,6 @@ struct BodyRecord {
     bool membershipDirty = true;  // colliders joined or left: rebuild the compound
     bool poseDirty = true;        // a collider moved within the body: re-centre
     bool ownerMoved = true;       // the owner object or one above it was moved in code
-    bool hasNested = false;       // bodies below it in the hierarchy, which its moves carry along
     BodyConfig applied;
     // The body's velocity fields as the world last wrote them; a different value means code has
     // set the motion.
@@ -125,6 +124,8 @@ struct BodyRecord {
     Quat ownerRotation = kIdentityQuat;
     MotionSnapshot before{};  // the motion at the start of the current step
     std::vector<ColliderRecord*> riders;    // triggers riding on the body, by id
+    // The bodies whose nearest body above is this one: its moves carry them along.
+    std::vector<BodyRecord*> nested;
     btTransform comFromOwner = btTransform::getIdentity();
     std::vector<ColliderRecord*> children;  // compound children, by id; compound child i is children[i]
     std::unique_ptr<btCompoundShape> compound;
@@ -229,7 +230,10 @@ public:
     void ForcesQueued(PhysicsBody& body);
     void TransformChanged(SceneObject& object);
 
-    void Sync(bool forQuery);
+    // What a sync is for: the step reads everything; a query needs poses and shapes, with their
+    // bounds current; SyncTransforms does both.
+    enum class SyncFor { Step, Query, All };
+    void Sync(SyncFor what);
     void Step(float stepSeconds);
     btDiscreteDynamicsWorld& BulletWorld() { return *m_world; }
     std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers);
@@ -266,6 +270,7 @@ private:
     // Poses, forces and motion (world_sync.cpp).
     void MarkDirty(ColliderRecord& rec);
     void MarkSubtreeMoved(const SceneObject& object);
+    void MarkNestedMoved(const BodyRecord& b);
     void TakeMovedObjects(bool markSubtrees);
     void SyncCompoundChild(ColliderRecord& rec);
     void PlaceRiders(BodyRecord& b, bool updateBounds);

@@ -264,7 +264,7 @@ void WorldImpl::RebuildStructure() {
     // Parents come first, so the nearest body above already knows its assembly.
     for (BodyRecord* b : m_pullOrder) {
         b->assembly = b->id;
-        b->hasNested = false;
+        b->nested.clear();
         b->riders.clear();
         const SceneObject* above = b->body->Object().Parent();
         for (; above && b->assembly == b->id; above = above->Parent()) {
@@ -272,7 +272,7 @@ void WorldImpl::RebuildStructure() {
                 auto* body = dynamic_cast<const PhysicsBody*>(c.get());
                 if (body && body->m_record && body->m_record->inWorld) {
                     b->assembly = body->m_record->assembly;
-                    body->m_record->hasNested = true;
+                    body->m_record->nested.push_back(b);
                     break;
                 }
             }

@@ -46,6 +46,13 @@ void WorldImpl::MarkSubtreeMoved(const SceneObject& object) {
     for (const SceneObject* child : object.Children()) MarkSubtreeMoved(*child);
 }
 
+void WorldImpl::MarkNestedMoved(const BodyRecord& b) {
+    for (BodyRecord* nested : b.nested) {
+        nested->ownerMoved = true;
+        MarkNestedMoved(*nested);
+    }
+}
+
 void WorldImpl::TakeMovedObjects(bool markSubtrees) {
     for (const Ref<SceneObject>& ref : m_moved) {
         SceneObject* object = ref.Get();
@@ -211,7 +218,8 @@ void WorldImpl::PushOwnObject(ColliderRecord& rec, bool forQuery) {
     }
 }
 
-void WorldImpl::Sync(bool forQuery) {
+void WorldImpl::Sync(SyncFor what) {
+    const bool forQuery = what != SyncFor::Step;
     if (!m_world) CreateBullet();
     const bool rebuilt = m_structureDirty;
     if (rebuilt) {
@@ -228,10 +236,13 @@ void WorldImpl::Sync(bool forQuery) {
         if (rec->placement == Placement::Compound) SyncCompoundChild(*rec);
     for (BodyRecord* b : m_pullOrder)
         if (b->membershipDirty || b->poseDirty) Recentre(*b);
-    // The test PushBody starts with, here: every query syncs, and most bodies have nothing new;
-    // first the quicker one, whether their fields are as they were when they last matched.
+    // A query reads poses and shapes alone, so a body whose object did not move waits for the
+    // step's sync to have its fields read. Otherwise: the test PushBody starts with, here; most
+    // bodies have nothing new, so first the quicker one, whether their fields are as they were
+    // when they last matched.
+    const bool fields = what != SyncFor::Query;
     for (BodyRecord* b : m_pullOrder) {
-        if (!b->ownerMoved && FieldsUnchanged(*b->body, *b)) continue;
+        if (!b->ownerMoved && (!fields || FieldsUnchanged(*b->body, *b))) continue;
         if (b->ownerMoved || !FieldsAsSynced(*b->body, *b)) PushBody(*b, forQuery);
         NoteFieldsSeen(*b->body, *b);
     }
@@ -241,7 +252,7 @@ void WorldImpl::Sync(bool forQuery) {
     }
     m_dirty.clear();
     // A body switched between kinematic and dynamic: one more structural pass.
-    if (m_structureDirty) Sync(forQuery);
+    if (m_structureDirty) Sync(what);
 }
 
 // Queued forces, in the ways PhysicsBody documents. Linear forces go through Bullet (over the
@@ -288,8 +299,9 @@ bool WorldImpl::Pull() {
             b->ownerPosition = owner.Position();
             b->ownerRotation = owner.Rotation();
             PlaceRiders(*b, true);
-            // Bodies below it moved with its object: the next sync pushes them.
-            if (b->hasNested) m_moved.emplace_back(owner);
+            // Bodies below it moved with its object: the next sync pushes them. Nothing else
+            // below moved within it, so its colliders need no second look.
+            MarkNestedMoved(*b);
             // Fell asleep: the motion it will meet a contact with until it wakes.
             if (!active) b->before = {rb.getCenterOfMassPosition(), rb.getLinearVelocity(), rb.getAngularVelocity()};
         }
@@ -308,7 +320,7 @@ void WorldImpl::Step(float stepSeconds) {
         for (auto& b : m_bodies)
             if (b->rb) b->rb->setDamping(DampingFor(b->applied.drag), DampingFor(b->applied.angularDrag));
     }
-    Sync(false);
+    Sync(SyncFor::Step);
     for (BodyRecord* b : m_forced) ApplyPending(*b, stepSeconds);
     m_forced.clear();
     // A sleeping body keeps the motion it fell asleep with (Pull).

@@ -122,37 +122,47 @@ Vec3 BulletVelocity(Resting& r) {
     return {v.x(), v.y(), v.z()};
 }
 
-// A query brings the body's written fields into the simulation, whatever the queries before it
-// saw: fields a query found unchanged are skipped by the next one only while they stay the same.
+// A sync brings the body's written fields into the simulation, whatever the syncs before it
+// saw: fields a sync found unchanged are skipped by the next one only while they stay the same.
 struct QueryCase {
     const char* name;
-    std::function<void(Resting&)> before;  // before the first query
+    std::function<void(Resting&)> before;  // before the first sync
     std::function<void(Resting&)> write;   // between the two
-    std::function<void(Resting&)> expect;  // after one more query
+    std::function<void(Resting&)> expect;  // after one more sync
 };
 void PrintTo(const QueryCase& c, std::ostream* os) { *os << c.name; }
 
-class FieldWrittenBetweenQueries : public ::testing::TestWithParam<QueryCase> {};
+class FieldWrittenBetweenSyncs : public ::testing::TestWithParam<QueryCase> {};
 
-TEST_P(FieldWrittenBetweenQueries, IsSeenByTheNextQuery) {
+TEST_P(FieldWrittenBetweenSyncs, IsSeenByTheNextSync) {
     Resting r;
     ASSERT_TRUE(r.body->IsSleeping()) << "the crate never fell asleep";
-    const Vec3 above = r.crate->Position() + Vec3(0, 3, 0);
     GetParam().before(r);
-    ASSERT_TRUE(r.s.world->Raycast(above, {0, -1, 0}, 10).has_value());
+    r.s.world->SyncTransforms();
     GetParam().write(r);
-    ASSERT_TRUE(r.s.world->Raycast(above, {0, -1, 0}, 10).has_value());
+    r.s.world->SyncTransforms();
     GetParam().expect(r);
 }
 
+// A query between the write and the step changes nothing of what the step does with it.
+TEST(FieldWrittenBeforeAQuery, ReachesTheStep) {
+    Resting r;
+    const Vec3 above = r.crate->Position() + Vec3(0, 3, 0);
+    r.body->velocity = {2, 0, 0};
+    ASSERT_TRUE(r.s.world->Raycast(above, {0, -1, 0}, 10).has_value());
+    r.s.Step();
+    EXPECT_GT(r.body->velocity.x, 1.5f) << "woken and sliding";
+    EXPECT_GT(r.crate->Position().x, above.x + 0.01f);
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Fields, FieldWrittenBetweenQueries,
+    Fields, FieldWrittenBetweenSyncs,
     ::testing::Values(
         QueryCase{"VelocityOfASleeper",
                   [](Resting& r) { r.s.world->SyncTransforms(); },
                   [](Resting& r) { r.body->velocity = {2, 0, 0}; },
                   [](Resting& r) {
-                      EXPECT_FALSE(r.body->IsSleeping()) << "woken by the query's sync";
+                      EXPECT_FALSE(r.body->IsSleeping()) << "woken by the sync";
                       ExpectNear(BulletVelocity(r), {2, 0, 0}, 1e-5f, "Bullet's velocity");
                   }},
         QueryCase{"MassOfASleeper",
@@ -160,9 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Resting& r) { r.body->mass = 4; },
                   [](Resting& r) { EXPECT_NEAR(CrateInBullet(r).getInvMass(), 0.25f, 1e-6f); }},
         QueryCase{"VelocityAQueryHadSeenBeforeAStep",
-                  [](Resting& r) { r.body->velocity = {2, 0, 0}; },  // the first query sees it sliding at 2
+                  [](Resting& r) { r.body->velocity = {2, 0, 0}; },  // the first sync sees it sliding at 2
                   [](Resting& r) {
-                      // The step slows it; then code sets the value the first query saw, no
+                      // The step slows it; then code sets the value the first sync saw, no
                       // longer the simulation's.
                       r.s.Step(1);
                       ASSERT_NE(r.body->velocity.x, 2.0f);
