@@ -77,6 +77,7 @@ class ClassInfo {
 public:
     std::string name;
     std::type_index type = typeid(void);
+    const void* typeKey = nullptr;  // detail::kTypeKey of the type
     uint32_t hookMask = 0;
     bool isComponent = true;
     std::function<std::unique_ptr<Component>()> create;  // components only
@@ -222,6 +223,7 @@ std::unique_ptr<ClassInfo> NewClassInfo(std::string name) {
     auto info = std::make_unique<ClassInfo>();
     info->name = std::move(name);
     info->type = typeid(T);
+    info->typeKey = &kTypeKey<T>;
     if constexpr (std::is_base_of_v<Component, T>) {
         info->hookMask = HookMaskOf<T>();
         const ClassInfo* self = info.get();

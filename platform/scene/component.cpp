@@ -83,6 +83,7 @@ void Component::operator delete(void* p, std::size_t size, std::align_val_t) noe
 
 void detail::BindClass(Component& component, const ClassInfo& cls) {
     component.m_class = &cls;
+    component.m_typeKey = cls.typeKey;
     component.m_hookMask = cls.hookMask;
 }
 

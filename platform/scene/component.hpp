@@ -31,6 +31,10 @@ struct PointerEvent;
 class Component;
 
 namespace detail {
+// One address per C++ type: the key of a component's exact type, which a final class's
+// GetComponent compares instead of casting.
+template <class T>
+inline constexpr char kTypeKey = 0;
 // Gives a component made from a registered class its class before it joins an object, so that
 // prototypes read from level data know their class too.
 void BindClass(Component& component, const ClassInfo& cls);
@@ -104,6 +108,8 @@ public:
     SceneObject& Object() const { return *m_object; }
     Scene& GetScene() const;
     const ClassInfo& Class() const { return *m_class; }
+    // The key of its exact C++ type (detail::kTypeKey), as its class says.
+    const void* TypeKey() const { return m_typeKey; }
     uint32_t HookMask() const { return m_hookMask; }
     bool HasStarted() const { return m_started; }
 
@@ -135,6 +141,7 @@ private:
     bool m_runnable = false;
     SceneObject* m_object = nullptr;
     const ClassInfo* m_class = nullptr;
+    const void* m_typeKey = nullptr;
     uint32_t m_hookMask = 0;
     bool m_enabled = true;
     bool m_awoken = false;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/math/math_types.hpp"
@@ -165,10 +166,20 @@ private:
     std::vector<std::unique_ptr<Component>> m_components;
 };
 
+namespace detail {
+// The component as a T, or null. A final class has no subclasses, so its components are those
+// of its exact type: one comparison of type keys instead of a walk of the type's bases.
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (std::is_final_v<T>) return c->TypeKey() == &kTypeKey<T> ? static_cast<T*>(c) : nullptr;
+    else return dynamic_cast<T*>(c);
+}
+}  // namespace detail
+
 template <class T>
 T* SceneObject::GetComponent() const {
     for (const auto& c : m_components)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = detail::ComponentAs<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -176,7 +187,7 @@ template <class T>
 std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : m_components)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
     return out;
 }
 
@@ -191,7 +202,7 @@ template <class T, class Fn>
 bool SceneObject::VisitDepthFirst(bool includeInactive, Fn&& fn) const {
     if (!includeInactive && !m_activeInHierarchy) return true;
     for (const auto& c : m_components)
-        if (auto* t = dynamic_cast<T*>(c.get()))
+        if (auto* t = detail::ComponentAs<T>(c.get()))
             if (!fn(t)) return false;
     for (SceneObject* child : m_children)
         if (!child->VisitDepthFirst<T>(includeInactive, fn)) return false;
