@@ -36,13 +36,22 @@ void OnMace::FixedUpdate() {
     if (Object().tag != "InBuildWeapon") return;
     PhysicsWorld* world = PhysicsWorld::Of(GetScene());
     if (!world) return;
-    const Vec3 origin = Object().Position();
-    const Vec3 ahead = Object().Forward();
-    if (auto hit = world->Raycast(origin, ahead, c_RaycastMaxDistance)) {
-        const std::string& tag = hit->object->tag;
-        if (tag == "Destroyable" || tag == "Player") Hit(*hit->object, *hit->collider);
+    // The hit ray and the sparks ray lie on one line: one ray as long as both, read twice.
+    const LayerMask hitLayers = kDefaultRaycastLayers;
+    world->RaycastAll(Object().Position(), Object().Forward(), std::max(c_RaycastMaxDistance, c_SparksRaycastDistance),
+                      m_hits, LayerMask{hitLayers.bits | c_SparksLayermask.bits});
+    const RaycastHit* struck = nullptr;
+    bool sparks = false;
+    for (const RaycastHit& hit : m_hits) {
+        const int layer = hit.collider->Object().layer;
+        if (!struck && hitLayers.Contains(layer)) struck = &hit;
+        sparks = sparks || (hit.distance < c_SparksRaycastDistance && c_SparksLayermask.Contains(layer));
     }
-    if (world->Raycast(origin, ahead, c_SparksRaycastDistance, c_SparksLayermask)) {
+    if (struck && struck->distance < c_RaycastMaxDistance) {
+        const std::string& tag = struck->object->tag;
+        if (tag == "Destroyable" || tag == "Player") Hit(*struck->object, *struck->collider);
+    }
+    if (sparks) {
         GetLog().Info("Hit Registered");
         StartRoutine(PlaySparkEffect());
     }

@@ -3,7 +3,10 @@
 // section it touches in proportion to its own vehicle's speed (the swing adds nothing); a longer
 // ray throws sparks once when the mace comes near a surface, armed again after the mace has moved
 // away. A mace cut loose (no longer tagged "InBuildWeapon") is inert.
+#include <vector>
+
 #include "platform/math/math_types.hpp"
+#include "platform/physics/physics_world.hpp"
 #include "platform/routine/frame_routine.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/layer_mask.hpp"
@@ -30,6 +33,7 @@ public:
     Vec3 previousHitPosition{10000, 0, 0};  // far away, so that the first hit always counts
     bool m_PlayedParticleEffect = false;
     Vec3 m_ParticleCallPosition{0, 0, 0};
+    std::vector<RaycastHit> m_hits;  // the step's ray, kept for the next
 
     void FixedUpdate() override;
     void Update() override;

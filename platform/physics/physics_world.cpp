@@ -10,6 +10,7 @@
 
 #include "platform/physics/bullet_convert.hpp"
 #include "platform/physics/collision.hpp"
+#include "platform/physics/ray_probe.hpp"
 #include "platform/physics/world_impl.hpp"
 #include "platform/scene/scene_object.hpp"
 
@@ -34,6 +35,11 @@ btDiscreteDynamicsWorld& PhysicsWorld::BulletWorld() { return m_impl->BulletWorl
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers) {
     return m_impl->Raycast(origin, direction, maxDistance, layers);
+}
+
+void PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, std::vector<RaycastHit>& out,
+                              LayerMask layers) {
+    m_impl->RaycastAll(origin, direction, maxDistance, layers, out);
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, LayerMask layers) {
@@ -136,6 +142,10 @@ WorldImpl::~WorldImpl() {
 
 namespace {
 
+SceneObject* OwnerObject(const ColliderRecord& rec) {
+    return rec.body ? &rec.body->body->Object() : &rec.collider->Object();
+}
+
 struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
     RayCallback(const btVector3& from, const btVector3& to, uint32_t layers)
         : ClosestRayResultCallback(from, to), m_layers(layers) {}
@@ -159,6 +169,43 @@ struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
     ColliderRecord* hit = nullptr;
 };
 
+// Every hit along the ray: the fraction Bullet prunes with stays at the ray's end.
+struct AllHitsCallback final : btCollisionWorld::RayResultCallback {
+    AllHitsCallback(const btVector3& from, const btVector3& to, uint32_t layers, float length,
+                    std::vector<physics_detail::RayHitEntry>& out)
+        : m_from(from), m_to(to), m_layers(layers), m_length(length), m_out(out) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return !(object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderRecord* rec = ColliderOf(result.m_collisionObject, child);
+        if (!rec || !rec->collider || rec->trigger || !(rec->LayerBit() & m_layers)) return m_closestHitFraction;
+        m_collisionObject = result.m_collisionObject;
+        const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                                    : m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        btVector3 point;
+        point.setInterpolate3(m_from, m_to, result.m_hitFraction);
+        physics_detail::RayHitEntry& entry = m_out.emplace_back();
+        entry.id = rec->id;
+        RaycastHit& hit = entry.hit;
+        hit.collider = rec->collider;
+        hit.object = OwnerObject(*rec);
+        hit.body = rec->body ? rec->body->body : nullptr;
+        hit.point = ToGlm(point);
+        hit.normal = glm::normalize(ToGlm(normal));
+        hit.distance = result.m_hitFraction * m_length;
+        return m_closestHitFraction;
+    }
+
+    btVector3 m_from, m_to;
+    uint32_t m_layers;
+    float m_length;
+    std::vector<physics_detail::RayHitEntry>& m_out;
+};
+
 struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
     OverlapCallback(const btCollisionObject& probe, uint32_t layers, std::vector<ColliderRecord*>& out)
         : m_probe(probe), m_layers(layers), m_out(out) {}
@@ -179,10 +226,6 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
     std::vector<ColliderRecord*>& m_out;
 };
 
-SceneObject* OwnerObject(const ColliderRecord& rec) {
-    return rec.body ? &rec.body->body->Object() : &rec.collider->Object();
-}
-
 }  // namespace
 
 std::optional<RaycastHit> WorldImpl::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers) {
@@ -191,7 +234,7 @@ std::optional<RaycastHit> WorldImpl::Raycast(Vec3 origin, Vec3 direction, float 
     Sync(SyncFor::Query);
     const Vec3 end = origin + direction / length * maxDistance;
     RayCallback callback(ToBt(origin), ToBt(end), layers.bits);
-    m_world->rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
+    RayProbe(callback.m_rayFromWorld, callback.m_rayToWorld, callback).Cast(*m_broadphase);
     if (!callback.hasHit() || !callback.hit) return std::nullopt;
     const ColliderRecord& rec = *callback.hit;
     RaycastHit hit;
@@ -202,6 +245,22 @@ std::optional<RaycastHit> WorldImpl::Raycast(Vec3 origin, Vec3 direction, float 
     hit.normal = glm::normalize(ToGlm(callback.m_hitNormalWorld));
     hit.distance = callback.m_closestHitFraction * maxDistance;
     return hit;
+}
+
+void WorldImpl::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers, std::vector<RaycastHit>& out) {
+    out.clear();
+    const float length = glm::length(direction);
+    if (!(length > 1e-12f) || !(maxDistance > 0) || !std::isfinite(maxDistance)) return;
+    Sync(SyncFor::Query);
+    const btVector3 from = ToBt(origin), to = ToBt(origin + direction / length * maxDistance);
+    m_rayHits.clear();
+    AllHitsCallback callback(from, to, layers.bits, maxDistance, m_rayHits);
+    RayProbe(from, to, callback).Cast(*m_broadphase);
+    // Nearest first; ties by collider, the same in every run.
+    std::sort(m_rayHits.begin(), m_rayHits.end(), [](const RayHitEntry& a, const RayHitEntry& b) {
+        return a.hit.distance != b.hit.distance ? a.hit.distance < b.hit.distance : a.id < b.id;
+    });
+    for (const RayHitEntry& entry : m_rayHits) out.push_back(entry.hit);
 }
 
 void WorldImpl::OverlapSphere(Vec3 center, float radius, LayerMask layers, std::vector<Collider*>& out) {

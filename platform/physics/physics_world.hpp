@@ -70,6 +70,11 @@ public:
     // collider does not hit that collider. Pointers in the hit are valid for the current frame.
     std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                       LayerMask layers = kDefaultRaycastLayers);
+    // Every collider the ray meets within `maxDistance`, by the same rules as Raycast, into `out`
+    // (cleared first) nearest first, once each: one ray for callers that ask several things
+    // of the same line. A buffer kept from call to call makes it allocate nothing once grown.
+    void RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, std::vector<RaycastHit>& out,
+                    LayerMask layers = kDefaultRaycastLayers);
     // Every collider (triggers included) touching or inside the sphere, on the given layers,
     // ordered by object uid, then by the order of the components on the object.
     std::vector<Collider*> OverlapSphere(Vec3 center, float radius, LayerMask layers = kAllLayers);

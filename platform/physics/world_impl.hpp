@@ -214,6 +214,12 @@ private:
     uint32_t m_step = 0;
 };
 
+// A ray's hit and its collider's id, which orders hits at the same distance.
+struct RayHitEntry {
+    RaycastHit hit;
+    uint32_t id = 0;
+};
+
 class WorldImpl {
 public:
     explicit WorldImpl(Scene& scene);
@@ -237,6 +243,7 @@ public:
     void Step(float stepSeconds);
     btDiscreteDynamicsWorld& BulletWorld() { return *m_world; }
     std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers);
+    void RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers, std::vector<RaycastHit>& out);
     void OverlapSphere(Vec3 center, float radius, LayerMask layers, std::vector<Collider*>& out);
 
     // For the contact tracker: the pair's colliders touched before this step and have no contact
@@ -317,6 +324,7 @@ private:
     std::vector<PendingEvent> m_events;  // the same
     std::vector<btScalar> m_weights;     // the same, for Recentre
     std::vector<ColliderRecord*> m_overlaps;  // the same, for OverlapSphere
+    std::vector<RayHitEntry> m_rayHits;       // the same, for RaycastAll
 };
 
 }  // namespace gb::physics_detail

@@ -2,8 +2,12 @@
 // changed in code since the last step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <random>
+#include <vector>
 
+#include "platform/physics/ray_probe.hpp"
 #include "tests/platform/physics/physics_test_support.hpp"
 
 namespace gb::test::physics {
@@ -106,6 +110,144 @@ TEST_F(Row, SeesObjectsMovedInCodeSinceTheLastStep) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->object, near_);
     EXPECT_NEAR(hit->distance, 0.5f, 1e-4f);
+}
+
+// Every collider along the line, nearest first, by the rules of the closest-hit ray.
+TEST_F(Row, RaycastAllGivesEveryColliderOnTheLineNearestFirst) {
+    std::vector<RaycastHit> hits{RaycastHit{}};  // what the buffer held before goes
+    s.world->RaycastAll({0, 0, 0}, {1, 0, 0}, 100, hits, kAllLayers);
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].object, near_);
+    EXPECT_EQ(hits[1].object, middle);
+    EXPECT_EQ(hits[2].object, far_);
+    EXPECT_NEAR(hits[1].distance, 3.5f, 1e-4f);
+    ExpectNear(hits[2].point, {5.5f, 0, 0}, 1e-4f);
+    ExpectNear(hits[2].normal, {-1, 0, 0}, 1e-4f);
+
+    // Its length, layers, triggers and the collider it starts in, as Raycast has them.
+    s.world->RaycastAll({0, 0, 0}, {1, 0, 0}, 3.6f, hits, kAllLayers);
+    EXPECT_EQ(hits.size(), 2u);
+    s.world->RaycastAll({0, 0, 0}, {1, 0, 0}, 100, hits, LayerMask{~(1u << 8)});
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[1].object, far_);
+    far_->GetComponent<BoxCollider>()->isTrigger = true;
+    s.world->RaycastAll({2, 0, 0}, {1, 0, 0}, 100, hits, kAllLayers);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].object, middle);
+    s.world->RaycastAll({0, 0, 0}, {0, 0, 0}, 100, hits, kAllLayers);
+    EXPECT_TRUE(hits.empty()) << "no direction";
+}
+
+// Shapes other than boxes go through Bullet's own test: alone and as a child of a body's
+// compound, which names the child collider.
+struct ShapeCase {
+    const char* name;
+    bool inBody;
+    bool capsule;
+};
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+class RayMeetsShape : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(RayMeetsShape, AtItsSurface) {
+    PhysicsScene s;
+    SceneObject& root = s.Object("Root", {0, 0, 0});
+    SceneObject& part = s.Object("Part", {3, 0, 0}, GetParam().inBody ? &root : nullptr);
+    Collider* collider = nullptr;
+    if (GetParam().capsule) {
+        auto& capsule = part.AddComponent<CapsuleCollider>();
+        capsule.radius = 0.5f;
+        capsule.height = 3;
+        collider = &capsule;
+    } else {
+        auto& sphere = part.AddComponent<SphereCollider>();
+        sphere.radius = 0.5f;
+        collider = &sphere;
+    }
+    s.Box(s.Object("Other", {0, 0, 3}, GetParam().inBody ? &root : nullptr));
+    if (GetParam().inBody) s.Body(root, 1, false);
+    s.Step();
+    const auto hit = s.world->Raycast({0, 0, 0}, {1, 0, 0}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, collider);
+    EXPECT_NEAR(hit->distance, 2.5f, 0.02f);
+    ExpectNear(hit->normal, {-1, 0, 0}, 0.05f);
+    std::vector<RaycastHit> hits;
+    s.world->RaycastAll({0, 0, 0}, {1, 0, 0}, 10, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].collider, collider);
+    EXPECT_FALSE(s.world->Raycast({3, 0, 0}, {1, 0, 0}, 10)) << "from inside";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RayMeetsShape,
+                         ::testing::Values(ShapeCase{"SphereAlone", false, false}, ShapeCase{"SphereInABody", true, false},
+                                           ShapeCase{"CapsuleAlone", false, true}, ShapeCase{"CapsuleInABody", true, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// How far a point (in the box's frame) lies outside the box; negative inside.
+btScalar OutsideBy(const btVector3& local, const btVector3& half) {
+    btScalar outside = -BT_LARGE_FLOAT;
+    for (int axis = 0; axis < 3; ++axis) outside = std::max(outside, btFabs(local[axis]) - half[axis]);
+    return outside;
+}
+
+// The ray meets boxes in closed form; Bullet's own ray test, an iterative convex cast that stops
+// a centimetre or so short of the surface, is the reference. Boxes turned every way and rays
+// from all around, each starting outside its box: the same boxes hit, the probe's point on the
+// surface with the face's normal, Bullet's a little before it. Rays that pass within Bullet's
+// tolerance of an edge (a hit for the box grown by it, a miss for the box shrunk by it) may go
+// either way, and are left out.
+TEST(RayProbe, MeetsATurnedBoxWhereBulletsRayTestDoes) {
+    constexpr btScalar kBulletsTolerance = 0.03f;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    btBoxShape shape(btVector3(1, 1, 1));
+    btCollisionObject box;
+    box.setCollisionShape(&shape);
+    world.addCollisionObject(&box);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(-1, 1), size(0.05f, 2);
+    int compared = 0, hits = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const btVector3 half(size(random), size(random), size(random));
+        shape.setImplicitShapeDimensions(half - btVector3(shape.getMargin(), shape.getMargin(), shape.getMargin()));
+        btQuaternion turn(unit(random), unit(random), unit(random), unit(random) + 1.5f);
+        turn.normalize();
+        const btTransform pose(turn, btVector3(unit(random), unit(random), unit(random)) * 3);
+        box.setWorldTransform(pose);
+        world.updateSingleAabb(&box);
+        const btVector3 from = pose * (btVector3(unit(random), unit(random), unit(random)).normalized() * 4 * half.length());
+        const btVector3 to = pose * (btVector3(unit(random), unit(random), unit(random)) * half * 1.5f);
+        const btVector3 tolerance(kBulletsTolerance, kBulletsTolerance, kBulletsTolerance);
+        btScalar f = 0;
+        btVector3 n;
+        const bool hitGrown = physics_detail::RayProbe::EnterBox(from, to, pose, half + tolerance, 1, f, n);
+        const bool hitShrunk = physics_detail::RayProbe::EnterBox(from, to, pose, half - tolerance, 1, f, n);
+        if (hitGrown != hitShrunk) continue;
+        btScalar fraction = 0;
+        btVector3 normal;
+        const bool probeHit = physics_detail::RayProbe::EnterBox(from, to, pose, half, 1, fraction, normal);
+        btCollisionWorld::ClosestRayResultCallback bullet(from, to);
+        world.rayTest(from, to, bullet);
+        ++compared;
+        ASSERT_EQ(probeHit, bullet.hasHit()) << "case " << i;
+        if (!probeHit) continue;
+        ++hits;
+        // The probe's point on the surface; Bullet's a little before it, within its tolerance.
+        EXPECT_NEAR(OutsideBy(pose.invXform(from.lerp(to, fraction)), half), 0, 1e-4f) << "case " << i;
+        EXPECT_GE(fraction + 1e-4f, bullet.m_closestHitFraction) << "case " << i;
+        EXPECT_LE(OutsideBy(pose.invXform(from.lerp(to, bullet.m_closestHitFraction)), half), kBulletsTolerance)
+            << "case " << i;
+        // The face's outward normal, at the point.
+        const btVector3 local = pose.invXform(from.lerp(to, fraction)), faceNormal = pose.getBasis().transpose() * normal;
+        const int axis = faceNormal.closestAxis();
+        EXPECT_NEAR(btFabs(faceNormal[axis]), 1, 1e-4f) << "case " << i;
+        EXPECT_NEAR(local[axis] * faceNormal[axis], half[axis], 1e-4f) << "case " << i;
+    }
+    world.removeCollisionObject(&box);
+    EXPECT_GT(compared, 1500);
+    EXPECT_GT(hits, 500) << "the rays aim at the box, most should meet it";
 }
 
 TEST(Raycast, ReportsTheBodysObjectAndTheChildCollider) {

@@ -1,0 +1,122 @@
+#include "platform/physics/ray_probe.hpp"
+
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+
+#include <algorithm>
+
+namespace gb::physics_detail {
+
+namespace {
+
+// Hands a compound child's hits on with the child's index, as Bullet's own compound ray test
+// does (its LocalInfoAdder2): the result callbacks read the index from the shape info.
+struct ChildResult final : btCollisionWorld::RayResultCallback {
+    ChildResult(btCollisionWorld::RayResultCallback& user, int child) : m_user(user), m_child(child) {
+        m_closestHitFraction = user.m_closestHitFraction;
+        m_flags = user.m_flags;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return m_user.needsCollision(proxy); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = -1;
+        info.m_triangleIndex = m_child;
+        if (!result.m_localShapeInfo) result.m_localShapeInfo = &info;
+        const btScalar fraction = m_user.addSingleResult(result, normalInWorldSpace);
+        m_closestHitFraction = m_user.m_closestHitFraction;
+        return fraction;
+    }
+
+    btCollisionWorld::RayResultCallback& m_user;
+    int m_child;
+};
+
+}  // namespace
+
+RayProbe::RayProbe(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result)
+    : m_from(from), m_to(to), m_result(result) {
+    m_fromPose.setIdentity();
+    m_fromPose.setOrigin(from);
+    m_toPose.setIdentity();
+    m_toPose.setOrigin(to);
+    // What the broadphase's walk reads, set as Bullet's own ray callback sets it.
+    btVector3 direction = to - from;
+    direction.normalize();
+    for (int i = 0; i < 3; ++i) {
+        m_rayDirectionInverse[i] = direction[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / direction[i];
+        m_signs[i] = m_rayDirectionInverse[i] < 0.0 ? 1u : 0u;
+    }
+    m_lambda_max = direction.dot(to - from);
+}
+
+void RayProbe::Cast(btBroadphaseInterface& broadphase) { broadphase.rayTest(m_from, m_to, *this); }
+
+bool RayProbe::process(const btBroadphaseProxy* proxy) {
+    if (m_result.m_closestHitFraction == btScalar(0)) return false;
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!m_result.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+    const btCollisionShape& shape = *object->getCollisionShape();
+    const btTransform& pose = object->getWorldTransform();
+    if (shape.isCompound()) {
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        for (int i = 0; i < compound.getNumChildShapes(); ++i)
+            TestShape(*object, *compound.getChildShape(i), pose * compound.getChildTransform(i), i);
+    } else {
+        TestShape(*object, shape, pose, -1);
+    }
+    return true;
+}
+
+void RayProbe::TestShape(const btCollisionObject& object, const btCollisionShape& shape, const btTransform& pose, int child) {
+    if (shape.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        // The box's margin lies inside its extents: the half extents with it are the box.
+        const btVector3 half = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+        btScalar fraction = 0;
+        btVector3 normal;
+        if (!EnterBox(m_from, m_to, pose, half, m_result.m_closestHitFraction, fraction, normal)) return;
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = -1;
+        info.m_triangleIndex = child;
+        btCollisionWorld::LocalRayResult hit(&object, child >= 0 ? &info : nullptr, normal, fraction);
+        m_result.addSingleResult(hit, true);
+        return;
+    }
+    const btCollisionObjectWrapper wrap(nullptr, &shape, &object, pose, -1, child);
+    if (child < 0) {
+        btCollisionWorld::rayTestSingleInternal(m_fromPose, m_toPose, &wrap, m_result);
+        return;
+    }
+    ChildResult adder(m_result, child);
+    btCollisionWorld::rayTestSingleInternal(m_fromPose, m_toPose, &wrap, adder);
+}
+
+bool RayProbe::EnterBox(const btVector3& from, const btVector3& to, const btTransform& pose, const btVector3& half,
+                        btScalar limit, btScalar& fraction, btVector3& normal) {
+    const btVector3 a = pose.invXform(from);
+    const btVector3 d = pose.invXform(to) - a;
+    btScalar enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (btFabs(d[i]) < SIMD_EPSILON) {
+            // Parallel to this pair of faces: inside the slab all along, or never.
+            if (a[i] < -half[i] || a[i] > half[i]) return false;
+            continue;
+        }
+        const btScalar inverse = btScalar(1) / d[i];
+        btScalar near = (-half[i] - a[i]) * inverse, far = (half[i] - a[i]) * inverse;
+        if (near > far) std::swap(near, far);
+        if (near > enter) {
+            enter = near;
+            axis = i;
+        }
+        leave = std::min(leave, far);
+    }
+    // Missed, started inside (or past it), or no nearer than what was hit already.
+    if (axis < 0 || enter > leave || enter < 0 || enter >= limit) return false;
+    btVector3 local(0, 0, 0);
+    local[axis] = d[axis] > 0 ? btScalar(-1) : btScalar(1);
+    fraction = enter;
+    normal = pose.getBasis() * local;
+    return true;
+}
+
+}  // namespace gb::physics_detail
