@@ -4,10 +4,13 @@
 // that many sections each, with that many extra arrows, timed frame by frame against a bare
 // Bullet world (bench/fight/bare_world.hpp) built by hand from the same bodies, compound shapes,
 // poses, motions, materials, filters and sleep states the engine's world holds at that moment,
-// and stepped the same way: one step of 0.02 s per frame. Each of 21 rounds copies the fight
-// into a fresh bare world (two untimed steps warm its contacts), then times kFramesPerRound bare
-// steps and kFramesPerRound game frames; medians of the rounds are reported, per frame, with
-// their ratio. The game frames' heap allocations are counted by source (the engine: our code
+// and stepped the same way: one step of 0.02 s per frame. Each of 21 rounds describes the
+// engine's world, times kFramesPerRound game frames while recording the state of every object as
+// each step's simulation begins (the pushes, punches, forces and moves the fight put in), then
+// builds the bare copy from the description (two untimed steps warm its contacts) and times the
+// same steps in it, each started from the recorded state: a copy left to coast would meet fewer
+// contacts than the fight does. Only the steps are timed, not the putting in of the states.
+// Medians of the rounds are reported, per frame, with their ratio. The game frames' heap allocations are counted by source (the engine: our code
 // and the standard library working for it; Bullet: what the library takes for itself).
 //
 // Load/ShippedLevel: the shipped level read, checked, built and run to its first frame, against
@@ -90,32 +93,50 @@ void BM_Fight(benchmark::State& state) {
         const int rounds = std::getenv("GB_FIGHT_ALL_ROUNDS") || !UnderValgrind() ? kRounds : 1;
         fight.LaunchFlyingArrows();
         for (int i = 0; i < kFramesPerRound; ++i) fight.Frame();
+        StepRecorder recorder(fight.Physics(), kFramesPerRound);
         for (int round = 0; round < rounds; ++round) {
-            BareWorld world(fight.DescribePhysics());
-            for (int i = 0; i < kWarmSteps; ++i) world.Step(kFrameSeconds);
+            // The game's frames, each step's inputs recorded as they reach the physics.
+            const BareWorldSpec start = fight.DescribePhysics();
+            recorder.Restart();
             {
                 const AllocationWindow window;
                 BeginInstructions();
-                const double t0 = ThreadSeconds();
-                for (int i = 0; i < kFramesPerRound; ++i) world.Step(kFrameSeconds);
-                bare.push_back((ThreadSeconds() - t0) / kFramesPerRound);
-                EndInstructions(bareLabel);
-                bareAllocs += window.Take().Of(AllocSource::Bullet);
+                double seconds = 0;
+                for (int i = 0; i < kFramesPerRound; ++i) {
+                    const long long before = Allocations();
+                    const double t0 = ThreadSeconds();
+                    fight.Frame();
+                    seconds += ThreadSeconds() - t0;
+                    allocatingFrames += Allocations() != before ? 1 : 0;
+                }
+                EndInstructions(engineLabel);
+                game.push_back(seconds / kFramesPerRound);
+                const auto counts = window.Take();
+                engineAllocs += counts.Total() - counts.Of(AllocSource::Bullet);
+                bulletAllocs += counts.Of(AllocSource::Bullet);
             }
-            heights += world.HeightSum();
+            // The same steps in a bare copy of the world as it was before them: each step starts
+            // from the recorded state, so the copy meets the contacts the fight met.
+            BareWorld world(start);
+            for (int i = 0; i < kWarmSteps && recorder.Count() > 0; ++i) {
+                world.Apply(recorder.Step(0));
+                world.Step(kFrameSeconds);
+            }
             const AllocationWindow window;
             BeginInstructions();
-            const double t0 = ThreadSeconds();
-            for (int i = 0; i < kFramesPerRound; ++i) {
-                const long long before = Allocations();
-                fight.Frame();
-                allocatingFrames += Allocations() != before ? 1 : 0;
+            double seconds = 0;
+            for (int i = 0; i < recorder.Count(); ++i) {
+                PauseInstructions();
+                world.Apply(recorder.Step(i));
+                ResumeInstructions();
+                const double t0 = ThreadSeconds();
+                world.Step(kFrameSeconds);
+                seconds += ThreadSeconds() - t0;
             }
-            game.push_back((ThreadSeconds() - t0) / kFramesPerRound);
-            EndInstructions(engineLabel);
-            const auto counts = window.Take();
-            engineAllocs += counts.Total() - counts.Of(AllocSource::Bullet);
-            bulletAllocs += counts.Of(AllocSource::Bullet);
+            EndInstructions(bareLabel);
+            bare.push_back(seconds / kFramesPerRound);
+            bareAllocs += window.Take().Of(AllocSource::Bullet);
+            heights += world.HeightSum();
         }
         const double frames = static_cast<double>(rounds * kFramesPerRound);
         figures.bareNs = 1e9 * Median(bare);

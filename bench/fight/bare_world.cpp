@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "bench/support/baselines.hpp"
+
 namespace gb::bench {
 
 namespace {
@@ -61,6 +63,7 @@ BareWorldSpec DescribeWorld(btDiscreteDynamicsWorld& world) {
     for (int i = 0; i < objects.size(); ++i) {
         const btCollisionObject& o = *objects[i];
         BareObjectSpec s;
+        spec.sources.push_back(&o);
         const btCollisionShape& shape = *o.getCollisionShape();
         if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
             const auto& compound = static_cast<const btCompoundShape&>(shape);
@@ -175,6 +178,7 @@ BareWorld::BareWorld(const BareWorldSpec& spec) {
             m_objects.push_back(std::move(object));
         }
     }
+    for (size_t i = 0; i < spec.sources.size() && i < m_objects.size(); ++i) m_bySource[spec.sources[i]] = m_objects[i].get();
     for (const auto& [a, b] : spec.ignoredPairs) {
         m_objects[static_cast<size_t>(a)]->setIgnoreCollisionCheck(m_objects[static_cast<size_t>(b)].get(), true);
         m_objects[static_cast<size_t>(b)]->setIgnoreCollisionCheck(m_objects[static_cast<size_t>(a)].get(), true);
@@ -185,6 +189,67 @@ BareWorld::~BareWorld() {
     for (auto& o : m_objects) {
         if (auto* rb = btRigidBody::upcast(o.get())) m_world->removeRigidBody(rb);
         else m_world->removeCollisionObject(o.get());
+    }
+}
+
+void BareWorld::Apply(const StepState& state) {
+    for (const ObjectState& s : state) {
+        const auto found = m_bySource.find(s.source);
+        if (found == m_bySource.end()) continue;  // made after the copy
+        btCollisionObject& o = *found->second;
+        btRigidBody* rb = btRigidBody::upcast(&o);
+        if (!rb || rb->isStaticOrKinematicObject()) {
+            // Moved by the game: the step derives a kinematic body's motion from the move.
+            if (o.getWorldTransform() == s.pose) continue;
+            o.setWorldTransform(s.pose);
+            if (!rb) o.setInterpolationWorldTransform(s.pose);
+            m_world->updateSingleAabb(&o);
+            continue;
+        }
+        rb->setCenterOfMassTransform(s.pose);
+        rb->setLinearVelocity(s.linearVelocity);
+        rb->setAngularVelocity(s.angularVelocity);
+        rb->forceActivationState(s.activation);
+        rb->setDeactivationTime(s.deactivationTime);
+        rb->clearForces();
+        // The step adds gravity to the bodies awake, as it did in the recorded world.
+        rb->applyCentralForce(rb->isActive() ? s.force - rb->getGravity() : s.force);
+        rb->applyTorque(s.torque);
+    }
+}
+
+StepRecorder::StepRecorder(btDiscreteDynamicsWorld& world, int steps) : m_world(world) {
+    m_steps.resize(static_cast<size_t>(steps));
+    for (StepState& step : m_steps) step.reserve(static_cast<size_t>(2 * world.getNumCollisionObjects() + 64));
+    m_world.setInternalTickCallback(&StepRecorder::PreTick, this, true);
+}
+
+StepRecorder::~StepRecorder() { m_world.setInternalTickCallback(nullptr, nullptr, true); }
+
+void StepRecorder::PreTick(btDynamicsWorld* world, btScalar) {
+    PauseInstructions();
+    static_cast<StepRecorder*>(world->getWorldUserInfo())->Record();
+    ResumeInstructions();
+}
+
+void StepRecorder::Record() {
+    if (m_count >= static_cast<int>(m_steps.size())) return;
+    StepState& step = m_steps[static_cast<size_t>(m_count++)];
+    step.clear();
+    const btCollisionObjectArray& objects = m_world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size() && step.size() < step.capacity(); ++i) {
+        const btCollisionObject& o = *objects[i];
+        ObjectState& s = step.emplace_back();
+        s.source = &o;
+        s.pose = o.getWorldTransform();
+        s.activation = o.getActivationState();
+        s.deactivationTime = o.getDeactivationTime();
+        if (const btRigidBody* rb = btRigidBody::upcast(&o)) {
+            s.linearVelocity = rb->getLinearVelocity();
+            s.angularVelocity = rb->getAngularVelocity();
+            s.force = rb->getTotalForce();
+            s.torque = rb->getTotalTorque();
+        }
     }
 }
 

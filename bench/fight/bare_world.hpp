@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct BareObjectSpec {
 };
 
 struct BareWorldSpec {
+    // The world's object each description was read from (in this process only; not saved).
+    std::vector<const btCollisionObject*> sources;
     btVector3 gravity{0, -9.81f, 0};
     int manifoldPool = 4096, algorithmPool = 4096;
     std::vector<BareObjectSpec> objects;
@@ -62,6 +65,41 @@ BareWorldSpec DescribeWorld(btDiscreteDynamicsWorld& world);
 bool SaveSpec(const BareWorldSpec& spec, const std::filesystem::path& file);
 bool LoadSpec(BareWorldSpec& spec, const std::filesystem::path& file);
 
+// One object as a step's simulation found it (Bullet's pre-tick): after gravity and every force,
+// motion and move the game put in for the step.
+struct ObjectState {
+    const btCollisionObject* source = nullptr;
+    btTransform pose;
+    btVector3 linearVelocity{0, 0, 0}, angularVelocity{0, 0, 0};
+    btVector3 force{0, 0, 0}, torque{0, 0, 0};
+    int activation = 0;
+    btScalar deactivationTime = 0;
+};
+using StepState = std::vector<ObjectState>;
+
+// Records every object of a world at the start of each step's simulation, into lists sized
+// beforehand: recording allocates nothing while the steps run, and its work is left out of an
+// instruction count. A copy of the world that is given the same states takes the same steps.
+class StepRecorder {
+public:
+    StepRecorder(btDiscreteDynamicsWorld& world, int steps);
+    ~StepRecorder();
+    StepRecorder(const StepRecorder&) = delete;
+    StepRecorder& operator=(const StepRecorder&) = delete;
+
+    void Restart() { m_count = 0; }
+    int Count() const { return m_count; }
+    const StepState& Step(int index) const { return m_steps[static_cast<size_t>(index)]; }
+
+private:
+    static void PreTick(btDynamicsWorld* world, btScalar seconds);
+    void Record();
+
+    btDiscreteDynamicsWorld& m_world;
+    std::vector<StepState> m_steps;
+    int m_count = 0;
+};
+
 class BareWorld {
 public:
     explicit BareWorld(const BareWorldSpec& spec);
@@ -70,6 +108,9 @@ public:
     BareWorld& operator=(const BareWorld&) = delete;
 
     void Step(float seconds) { m_world->stepSimulation(seconds, 0); }
+    // Puts a recorded step's states into the objects they were read from, so that the next Step
+    // takes the step the recorded world took; gravity, which that step adds, comes off the force.
+    void Apply(const StepState& state);
     int Objects() const { return m_world->getNumCollisionObjects(); }
     // The sum of every body's height: read after the steps, so that nothing can be skipped.
     double HeightSum() const;
@@ -82,6 +123,7 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> m_world;
     std::vector<std::unique_ptr<btCollisionShape>> m_shapes;
     std::vector<std::unique_ptr<btCollisionObject>> m_objects;
+    std::unordered_map<const btCollisionObject*, btCollisionObject*> m_bySource;
 };
 
 }  // namespace gb::bench

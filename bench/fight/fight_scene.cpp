@@ -235,6 +235,8 @@ void FightScene::FollowWithCamera() {
     if (auto* switcher = scene.FindFirst<PerspectiveSwitcher>()) switcher->SwitchToPerspective(kBlendSeconds);
 }
 
+btDiscreteDynamicsWorld& FightScene::Physics() { return PhysicsWorld::Of(m_engine->CurrentScene())->BulletWorld(); }
+
 BareWorldSpec FightScene::DescribePhysics() {
     PhysicsWorld& world = *PhysicsWorld::Of(m_engine->CurrentScene());
     world.SyncTransforms();

@@ -44,6 +44,8 @@ public:
     void LaunchFlyingArrows();
     // The physics world as it stands, for a bare copy.
     BareWorldSpec DescribePhysics();
+    // The engine's Bullet world, for recording the steps it takes.
+    btDiscreteDynamicsWorld& Physics();
 
     Engine& GetEngine() { return *m_engine; }
     size_t Objects() { return m_engine->CurrentScene().ObjectCount(); }

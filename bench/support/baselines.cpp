@@ -41,6 +41,9 @@ void EndInstructions(const std::string& label) {
     CALLGRIND_DUMP_STATS_AT(label.c_str());
 }
 
+void PauseInstructions() { CALLGRIND_TOGGLE_COLLECT; }
+void ResumeInstructions() { CALLGRIND_TOGGLE_COLLECT; }
+
 bool UnderValgrind() { return RUNNING_ON_VALGRIND != 0; }
 
 double Median(std::vector<double> values) {

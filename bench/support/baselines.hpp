@@ -42,6 +42,9 @@ BareCoroutine BareLoop(long long& counter);
 // region named by `label`; a no-op otherwise.
 void BeginInstructions();
 void EndInstructions(const std::string& label);
+// Leaves work inside a region out of its count (from Pause to Resume).
+void PauseInstructions();
+void ResumeInstructions();
 bool UnderValgrind();
 
 struct PairedTiming {
