@@ -57,7 +57,8 @@ void ContactTracker::Read(const btPersistentManifold& manifold) {
     }
     const ColliderRecord* r0 = ColliderOf(manifold.getBody0(), first.m_index0);
     const ColliderRecord* r1 = ColliderOf(manifold.getBody1(), first.m_index1);
-    if (!Reports(*r0, *r1)) return;
+    // Nobody on either side hears of it: not tracked at all.
+    if (!Reports(*r0, *r1) || !(r0->listens || r1->listens)) return;
     int deepest = 0;
     for (int p = 1; p < points; ++p) {
         assert(manifold.getContactPoint(p).m_index0 == first.m_index0 &&
@@ -65,7 +66,7 @@ void ContactTracker::Read(const btPersistentManifold& manifold) {
         if (manifold.getContactPoint(p).getDistance() < manifold.getContactPoint(deepest).getDistance()) deepest = p;
     }
     const float distance = manifold.getContactPoint(deepest).getDistance();
-    if (distance <= 0) m_fresh.push_back({key, distance, &manifold, deepest});
+    if (distance <= 0) m_fresh.push_back({key, distance, &manifold, deepest, r0->quietStart || r1->quietStart});
 }
 
 void ContactTracker::Collect(const Dispatcher& dispatcher, const WorldImpl& world, uint32_t step,
@@ -110,8 +111,9 @@ void ContactTracker::Collect(const Dispatcher& dispatcher, const WorldImpl& worl
     // The touches that go on and the pairs that begin: both lists are sorted, one merge.
     m_nextTouching.clear();
     auto begin = [&](const Entry& e) {
-        begins.push_back(BeginOf(e));
-        m_nextTouching.push_back({e.key, 0, 0, begins.back().a, begins.back().b, kNone});
+        const ContactBegin b = BeginOf(e);
+        if (!e.quiet) begins.push_back(b);
+        m_nextTouching.push_back({e.key, 0, 0, b.a, b.b, kNone});
     };
     size_t fresh = 0;
     for (const Touch& t : m_touching) {

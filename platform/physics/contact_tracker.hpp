@@ -17,6 +17,9 @@
 // within one step touches on). (Padding every shape's bounds instead kept those manifolds
 // alive but cost 7% more solver work in a pile of 200 bodies, against 3% for the distance
 // checks.)
+// Only pairs someone hears of are tracked: a side whose collider's object or body's owner has a
+// component taking contact or trigger events (WorldImpl::NoteListeners). A vehicle's sections on
+// the ground, by far the most pairs of a fight, cost nothing here.
 // Only what took part in the step is read: the manifolds of the pairs Bullet's narrowphase ran
 // (those with an awake side), and the touches of colliders whose object or body took part. A
 // sleeping pair's touch carries over as it was, at no cost.
@@ -59,6 +62,7 @@ private:
         float distance;
         const btPersistentManifold* manifold;
         int point;
+        bool quiet;  // a side began listening while touching: the touch goes on unannounced
         friend bool operator<(const Entry& x, const Entry& y) {
             return x.key != y.key ? x.key < y.key : x.distance < y.distance;
         }

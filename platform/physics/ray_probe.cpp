@@ -58,12 +58,31 @@ bool RayProbe::process(const btBroadphaseProxy* proxy) {
     const btTransform& pose = object->getWorldTransform();
     if (shape.isCompound()) {
         const auto& compound = static_cast<const btCompoundShape&>(shape);
-        for (int i = 0; i < compound.getNumChildShapes(); ++i)
-            TestShape(*object, *compound.getChildShape(i), pose * compound.getChildTransform(i), i);
+        const btDbvt* tree = compound.getDynamicAabbTree();
+        if (!tree || !tree->m_root) {
+            for (int i = 0; i < compound.getNumChildShapes(); ++i) TestChild(*object, compound, pose, i);
+            return true;
+        }
+        // Only the children whose bounds the ray crosses, found in the compound's own tree in
+        // its frame, as Bullet's compound test finds them.
+        struct Leaves final : btDbvt::ICollide {
+            Leaves(RayProbe& probe, const btCollisionObject& object, const btCompoundShape& compound, const btTransform& pose)
+                : m_probe(probe), m_object(object), m_compound(compound), m_pose(pose) {}
+            void Process(const btDbvtNode* leaf) override { m_probe.TestChild(m_object, m_compound, m_pose, leaf->dataAsInt); }
+            RayProbe& m_probe;
+            const btCollisionObject& m_object;
+            const btCompoundShape& m_compound;
+            const btTransform& m_pose;
+        } leaves(*this, *object, compound, pose);
+        btDbvt::rayTest(tree->m_root, pose.invXform(m_from), pose.invXform(m_to), leaves);
     } else {
         TestShape(*object, shape, pose, -1);
     }
     return true;
+}
+
+void RayProbe::TestChild(const btCollisionObject& object, const btCompoundShape& compound, const btTransform& pose, int child) {
+    TestShape(object, *compound.getChildShape(child), pose * compound.getChildTransform(child), child);
 }
 
 void RayProbe::TestShape(const btCollisionObject& object, const btCollisionShape& shape, const btTransform& pose, int child) {

@@ -26,6 +26,7 @@ public:
                          btScalar limit, btScalar& fraction, btVector3& normal);
 
 private:
+    void TestChild(const btCollisionObject& object, const btCompoundShape& compound, const btTransform& pose, int child);
     void TestShape(const btCollisionObject& object, const btCollisionShape& shape, const btTransform& pose, int child);
 
     btVector3 m_from, m_to;

@@ -50,6 +50,9 @@ struct ColliderRecord {
     BodyRecord* body = nullptr;  // the body it belongs to while placed; null when static
     bool trigger = false;        // as placed
     bool dirty = false;          // written or moved since the last sync (in WorldImpl::m_dirty)
+    bool wasPlaced = false;      // before the current structural pass
+    bool listens = false;        // its object or its body's owner hears of contacts
+    bool quietStart = false;     // began listening in place: touches found now go on unannounced
     float friction = 0.6f, bounciness = 0;
     // The shape as built, and its pose: in the owner body's frame (unscaled) under a body, in
     // the world when static. `scale` is the collider object's lossy scale.
@@ -258,6 +261,7 @@ private:
     void CreateBullet();
     void RebuildStructure();
     void KeepChildLists();
+    void NoteListeners();
     BodyRecord* NearestBody(const Collider& collider) const;
     void Place(ColliderRecord& rec, BodyRecord* body, Placement placement);
     void Unplace(ColliderRecord& rec, bool leavingSimulation);
@@ -325,6 +329,7 @@ private:
     std::vector<btScalar> m_weights;     // the same, for Recentre
     std::vector<ColliderRecord*> m_overlaps;  // the same, for OverlapSphere
     std::vector<RayHitEntry> m_rayHits;       // the same, for RaycastAll
+    std::vector<ColliderRecord*> m_quietStarts;  // records with quietStart, cleared after a step
 };
 
 }  // namespace gb::physics_detail

@@ -143,6 +143,8 @@ bool Dispatcher::needsResponse(const btCollisionObject* a, const btCollisionObje
 }
 
 void WorldImpl::Register(Component& component) {
+    // A component that hears of contacts changes which pairs are tracked.
+    if (component.HookMask() & (kHookCollisionEnter | kHookTriggerEnter)) m_structureDirty = true;
     if (auto* collider = dynamic_cast<Collider*>(&component)) {
         m_structureDirty = true;
         if (collider->m_world || collider->Geometry().kind == ShapeKind::None) return;
@@ -217,6 +219,7 @@ void WorldImpl::RebuildStructure() {
     for (auto& b : m_bodies) b->wanted = b->body && b->body->IsActiveAndEnabled();
 
     for (auto& rec : m_colliders) {
+        rec->wasPlaced = rec->placement != Placement::None;
         if (!rec->collider) {
             Unplace(*rec, true);
             continue;
@@ -238,6 +241,7 @@ void WorldImpl::RebuildStructure() {
         if (placement != Placement::None) Place(*rec, body, placement);
     }
     std::erase_if(m_dirty, [](const ColliderRecord* rec) { return !rec->collider; });
+    std::erase_if(m_quietStarts, [](const ColliderRecord* rec) { return !rec->collider; });
     std::erase_if(m_colliders, [](const auto& rec) { return !rec->collider; });
 
     for (auto& b : m_bodies) {
@@ -280,6 +284,32 @@ void WorldImpl::RebuildStructure() {
     }
     for (auto& rec : m_colliders)
         if (rec->placement == Placement::Own && rec->body) rec->body->riders.push_back(rec.get());
+    NoteListeners();
+}
+
+namespace {
+
+bool HasListener(const SceneObject& object) {
+    for (const auto& c : object.Components())
+        if (c->HookMask() & (kHookCollisionEnter | kHookTriggerEnter)) return true;
+    return false;
+}
+
+}  // namespace
+
+// Which colliders have someone to tell of their contacts: a component on the collider's object
+// or on its body's owner. Pairs with none on either side are not tracked at all. A collider in
+// place that gains one carries its present touches over quietly, as if it had always been heard.
+void WorldImpl::NoteListeners() {
+    for (auto& rec : m_colliders) {
+        const bool listens = rec->placement != Placement::None &&
+                             (HasListener(rec->collider->Object()) || (rec->body && HasListener(rec->body->body->Object())));
+        if (listens && !rec->listens && rec->wasPlaced && !rec->quietStart) {
+            rec->quietStart = true;
+            m_quietStarts.push_back(rec.get());
+        }
+        rec->listens = listens;
+    }
 }
 
 void WorldImpl::Place(ColliderRecord& rec, BodyRecord* body, Placement placement) {

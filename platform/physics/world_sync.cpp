@@ -333,8 +333,13 @@ void WorldImpl::Step(float stepSeconds) {
     m_world->stepSimulation(stepSeconds, 0);
     const bool anyAwake = Pull();
     // With every body asleep and no pair run, no contact can have begun or ended.
-    if (anyAwake || !m_dispatcher->Processed().empty()) m_tracker.Collect(*m_dispatcher, *this, m_step, m_begins);
-    else m_begins.clear();
+    if (anyAwake || !m_dispatcher->Processed().empty()) {
+        m_tracker.Collect(*m_dispatcher, *this, m_step, m_begins);
+        for (ColliderRecord* rec : m_quietStarts) rec->quietStart = false;
+        m_quietStarts.clear();
+    } else {
+        m_begins.clear();
+    }
     if (!m_begins.empty()) DeliverEvents();
 }
 

@@ -108,6 +108,36 @@ TEST(ContactBegin, GoesToBothSidesWithTheOtherSideNamed) {
     }
 }
 
+// Pairs with nobody to tell are not tracked; one side listening is enough. A listener that
+// arrives while its object touches hears nothing of that touch, as if it had always been there,
+// and hears of the next one.
+TEST(ContactBegin, AListenerAddedWhileTouchingHearsOfTheNextTouchOnly) {
+    PhysicsScene s;
+    SceneObject& ground = s.Ground();
+    SceneObject& crate = s.Object("Crate", {0, 1.2f, 0});
+    s.Box(crate);
+    auto& body = s.Body(crate);
+    SceneObject& heard = s.Object("Heard", {3, 1.2f, 0});
+    s.Box(heard);
+    s.Body(heard);
+    auto& heardProbe = heard.AddComponent<ContactProbe>();
+    s.Step(60);  // both land and rest
+    EXPECT_EQ(heardProbe.collisions.size(), 1u) << "the ground has no listener; the crate's own is enough";
+
+    auto& groundProbe = ground.AddComponent<ContactProbe>();
+    auto& crateProbe = crate.AddComponent<ContactProbe>();
+    body.velocity = {1, 0, 0};  // awake, sliding on: the same touch
+    s.Step(30);
+    EXPECT_TRUE(crateProbe.collisions.empty());
+    EXPECT_TRUE(groundProbe.collisions.empty());
+
+    crate.SetPosition(crate.Position() + Vec3(0, 2, 0));
+    s.Step(100);
+    ASSERT_EQ(crateProbe.collisions.size(), 1u);
+    EXPECT_EQ(crateProbe.collisions[0].object.Get(), &ground);
+    EXPECT_EQ(groundProbe.collisions.size(), 1u);
+}
+
 TEST(ContactBegin, DoesNotFireAgainWhenTheCompoundChangesUnderAContact) {
     // Bullet rebuilds a compound's manifolds when a child goes; the pairs still touching must not
     // begin again, neither when a neighbour section is switched off nor when a touching section
