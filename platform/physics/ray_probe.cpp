@@ -48,7 +48,20 @@ RayProbe::RayProbe(const btVector3& from, const btVector3& to, btCollisionWorld:
     m_lambda_max = direction.dot(to - from);
 }
 
-void RayProbe::Cast(btBroadphaseInterface& broadphase) { broadphase.rayTest(m_from, m_to, *this); }
+// The objects whose bounds meet a short segment's are found sooner box against box than by the
+// ray's walk through the tree (each is then met by the ray itself); a long ray's box would take
+// in far more than the ray meets.
+void RayProbe::Cast(btBroadphaseInterface& broadphase) {
+    constexpr btScalar kShortRay = 2;
+    if ((m_to - m_from).length2() > kShortRay * kShortRay) {
+        broadphase.rayTest(m_from, m_to, *this);
+        return;
+    }
+    btVector3 low = m_from, high = m_from;
+    low.setMin(m_to);
+    high.setMax(m_to);
+    broadphase.aabbTest(low, high, *this);
+}
 
 bool RayProbe::process(const btBroadphaseProxy* proxy) {
     if (m_result.m_closestHitFraction == btScalar(0)) return false;

@@ -176,6 +176,12 @@ TEST_P(RayMeetsShape, AtItsSurface) {
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].collider, collider);
     EXPECT_FALSE(s.world->Raycast({3, 0, 0}, {1, 0, 0}, 10)) << "from inside";
+    // A short ray finds what it meets by its bounds.
+    const auto near = s.world->Raycast({1, 0, 0}, {1, 0, 0}, 1.6f);
+    ASSERT_TRUE(near);
+    EXPECT_EQ(near->collider, collider);
+    EXPECT_NEAR(near->distance, 1.5f, 0.02f);
+    EXPECT_FALSE(s.world->Raycast({1, 0, 0}, {1, 0, 0}, 1.4f));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, RayMeetsShape,
