@@ -52,6 +52,7 @@ private:
 
 class Collider : public Component {
 public:
+    static constexpr bool kPhysicsRole = true;
     // Configured in the level data.
     ColliderField<Vec3> center{this, {0, 0, 0}};
     ColliderField<bool> isTrigger{this, false};

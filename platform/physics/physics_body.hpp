@@ -28,6 +28,7 @@ enum class ForceMode {
 
 class PhysicsBody final : public Component {
 public:
+    static constexpr bool kPhysicsRole = true;
     // Configured in the level data. A body added in code has mass 1, gravity on, no damping and
     // is not kinematic.
     float mass = 1;

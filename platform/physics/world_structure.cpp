@@ -145,6 +145,7 @@ bool Dispatcher::needsResponse(const btCollisionObject* a, const btCollisionObje
 void WorldImpl::Register(Component& component) {
     // A component that hears of contacts changes which pairs are tracked.
     if (component.HookMask() & (kHookCollisionEnter | kHookTriggerEnter)) m_structureDirty = true;
+    if (!(component.HookMask() & kRolePhysics)) return;
     if (auto* collider = dynamic_cast<Collider*>(&component)) {
         m_structureDirty = true;
         if (collider->m_world || collider->Geometry().kind == ShapeKind::None) return;

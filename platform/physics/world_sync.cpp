@@ -37,6 +37,7 @@ void WorldImpl::TransformChanged(SceneObject& object) {
 // owners have a new pose.
 void WorldImpl::MarkSubtreeMoved(const SceneObject& object) {
     for (const auto& c : object.Components()) {
+        if (!(c->HookMask() & kRolePhysics)) continue;
         if (auto* collider = dynamic_cast<Collider*>(c.get())) {
             if (collider->m_record) MarkDirty(*collider->m_record);
         } else if (auto* body = dynamic_cast<PhysicsBody*>(c.get())) {
@@ -146,6 +147,15 @@ bool FieldsUnchanged(const PhysicsBody& body, const BodyRecord& b) {
 void NoteFieldsSeen(const PhysicsBody& body, BodyRecord& b) {
     b.fieldsSeenValid = FieldSpan(body) == BodyRecord::kFieldBytes && FieldsAsSynced(body, b);
     if (b.fieldsSeenValid) std::memcpy(b.fieldsSeen.data(), FieldBytes(body), BodyRecord::kFieldBytes);
+}
+
+// The world has just written the motion fields: when the rest matched before, they all match
+// now, and the next sync's byte test passes without a field by field comparison.
+void NoteMotionSeen(const PhysicsBody& body, BodyRecord& b) {
+    if (!b.fieldsSeenValid) return;
+    const auto* motion = reinterpret_cast<const unsigned char*>(&body.velocity);
+    const size_t at = static_cast<size_t>(motion - FieldBytes(body));
+    std::memcpy(b.fieldsSeen.data() + at, motion, BodyRecord::kFieldBytes - at);
 }
 
 }  // namespace
@@ -307,7 +317,7 @@ bool WorldImpl::Pull() {
         }
         body.velocity = b->syncedVelocity = ToGlm(rb.getLinearVelocity());
         body.angularVelocity = b->syncedAngularVelocity = ToGlm(rb.getAngularVelocity());
-        b->fieldsSeenValid = false;
+        NoteMotionSeen(body, *b);
     }
     m_pulling = false;
     return anyAwake;

@@ -61,6 +61,9 @@ enum HookBit : uint32_t {
     kHookEndDrag = 1u << 10,
     kHookDrop = 1u << 11,
     kHookPointer = 0x7Fu << 5,  // any of the pointer handlers
+    // Not a hook: the class is one the physics world keeps records of (it declares
+    // `kPhysicsRole`), so that walks over many objects' components pass the others by.
+    kRolePhysics = 1u << 12,
 };
 inline constexpr uint32_t kPointerHookShift = 5;
 
@@ -171,6 +174,7 @@ constexpr uint32_t HookMaskOf() {
     if (!std::is_same_v<decltype(&T::OnDrag), P>) mask |= kHookDrag;
     if (!std::is_same_v<decltype(&T::OnEndDrag), P>) mask |= kHookEndDrag;
     if (!std::is_same_v<decltype(&T::OnDrop), P>) mask |= kHookDrop;
+    if constexpr (requires { T::kPhysicsRole; }) mask |= kRolePhysics;
     return mask;
 }
 
