@@ -11,6 +11,7 @@
 #include "platform/physics/bullet_convert.hpp"
 #include "platform/physics/collision.hpp"
 #include "platform/physics/ray_probe.hpp"
+#include "platform/physics/sphere_probe.hpp"
 #include "platform/physics/world_impl.hpp"
 #include "platform/scene/scene_object.hpp"
 
@@ -206,26 +207,6 @@ struct AllHitsCallback final : btCollisionWorld::RayResultCallback {
     std::vector<physics_detail::RayHitEntry>& m_out;
 };
 
-struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
-    OverlapCallback(const btCollisionObject& probe, uint32_t layers, std::vector<ColliderRecord*>& out)
-        : m_probe(probe), m_layers(layers), m_out(out) {}
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                             const btCollisionObjectWrapper* w1, int, int) override {
-        if (cp.getDistance() > 0) return 0;  // near, not touching
-        const btCollisionObjectWrapper* other = w0->getCollisionObject() == &m_probe ? w1 : w0;
-        // For a compound the wrapper carries the child shape that touched.
-        auto* rec = const_cast<ColliderRecord*>(RecordOfShape(other));
-        // A shape touching at several points comes once per point, one after another.
-        if (!rec || !rec->collider || !(rec->LayerBit() & m_layers)) return 0;
-        if (m_out.empty() || m_out.back() != rec) m_out.push_back(rec);
-        return 0;
-    }
-
-    const btCollisionObject& m_probe;
-    uint32_t m_layers;
-    std::vector<ColliderRecord*>& m_out;
-};
-
 }  // namespace
 
 std::optional<RaycastHit> WorldImpl::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers) {
@@ -267,17 +248,12 @@ void WorldImpl::OverlapSphere(Vec3 center, float radius, LayerMask layers, std::
     out.clear();
     if (!(radius >= 0)) return;
     Sync(SyncFor::Query);
-    btSphereShape sphere(radius);
-    btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
     // Room for every collider once: the lists grow only when the world's collider list did.
     std::vector<ColliderRecord*>& found = m_overlaps;
     found.clear();
     found.reserve(m_colliders.capacity());
     out.reserve(m_colliders.capacity());
-    OverlapCallback callback(probe, layers.bits, found);
-    m_world->contactTest(&probe, callback);
+    SphereProbe(ToBt(center), radius, layers.bits, found).Cast(*m_broadphase);
     std::sort(found.begin(), found.end(), [](const ColliderRecord* a, const ColliderRecord* b) {
         const uint64_t ua = a->collider->Object().Uid(), ub = b->collider->Object().Uid();
         return ua != ub ? ua < ub : a->id < b->id;

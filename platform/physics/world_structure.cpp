@@ -155,7 +155,7 @@ void WorldImpl::Register(Component& component) {
         collider->m_world = this;
         collider->m_record = rec.get();
         m_colliders.push_back(std::move(rec));
-    } else if (auto* body = dynamic_cast<PhysicsBody*>(&component)) {
+    } else if (auto* body = detail::ComponentAs<PhysicsBody>(&component)) {
         m_structureDirty = true;
         if (body->m_world) return;
         auto rec = std::make_unique<BodyRecord>();
@@ -206,7 +206,7 @@ void WorldImpl::BodyGone(PhysicsBody& body) {
 BodyRecord* WorldImpl::NearestBody(const Collider& collider) const {
     for (const SceneObject* o = &collider.Object(); o; o = o->Parent()) {
         for (const auto& c : o->Components()) {
-            const auto* body = dynamic_cast<const PhysicsBody*>(c.get());
+            const auto* body = detail::ComponentAs<PhysicsBody>(c.get());
             if (body && body->m_record && body->m_record->wanted) return body->m_record;
         }
     }
@@ -274,7 +274,7 @@ void WorldImpl::RebuildStructure() {
         const SceneObject* above = b->body->Object().Parent();
         for (; above && b->assembly == b->id; above = above->Parent()) {
             for (const auto& c : above->Components()) {
-                auto* body = dynamic_cast<const PhysicsBody*>(c.get());
+                const auto* body = detail::ComponentAs<PhysicsBody>(c.get());
                 if (body && body->m_record && body->m_record->inWorld) {
                     b->assembly = body->m_record->assembly;
                     body->m_record->nested.push_back(b);

@@ -40,7 +40,7 @@ void WorldImpl::MarkSubtreeMoved(const SceneObject& object) {
         if (!(c->HookMask() & kRolePhysics)) continue;
         if (auto* collider = dynamic_cast<Collider*>(c.get())) {
             if (collider->m_record) MarkDirty(*collider->m_record);
-        } else if (auto* body = dynamic_cast<PhysicsBody*>(c.get())) {
+        } else if (auto* body = detail::ComponentAs<PhysicsBody>(c.get())) {
             if (body->m_record) body->m_record->ownerMoved = true;
         }
     }

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <random>
 #include <vector>
 
 #include "platform/physics/ray_probe.hpp"
+#include "platform/physics/sphere_probe.hpp"
 #include "tests/platform/physics/physics_test_support.hpp"
 
 namespace gb::test::physics {
@@ -320,6 +322,58 @@ TEST(OverlapSphere, FindsExactlyTheCollidersInsideInAStableOrder) {
     section.SetLocalPosition({0, 0, -2.4f});  // now reaching to z = 0.1
     found = s.world->OverlapSphere({0, 0, 0}, 1, LayerMask{1u << 0});
     EXPECT_EQ(found, (std::vector<Collider*>{&a1, &a3, &sectionBox, &triggerBox, &touchingBox}));
+}
+
+// The sphere meets boxes, spheres and capsules in closed form; Bullet's contact test is the
+// reference. Shapes turned every way and spheres all around them: touching or not as Bullet has
+// it, but for spheres within a millimetre of touching, which may go either way.
+TEST(SphereProbe, TouchesTheShapesBulletsContactTestTouches) {
+    struct Touching final : btCollisionWorld::ContactResultCallback {
+        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            touching = touching || point.getDistance() <= 0;
+            return 0;
+        }
+        bool touching = false;
+    };
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(-1, 1), size(0.05f, 1.5f);
+    int compared = 0, touches = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::unique_ptr<btCollisionShape> shape;
+        switch (i % 3) {
+            case 0: shape = std::make_unique<btBoxShape>(btVector3(size(random), size(random), size(random))); break;
+            case 1: shape = std::make_unique<btSphereShape>(size(random)); break;
+            default: shape = std::make_unique<btCapsuleShape>(size(random), 2 * size(random)); break;
+        }
+        btQuaternion turn(unit(random), unit(random), unit(random), unit(random) + 1.5f);
+        turn.normalize();
+        const btTransform pose(turn, btVector3(unit(random), unit(random), unit(random)));
+        const btVector3 center = btVector3(unit(random), unit(random), unit(random)) * 2.5f;
+        const btScalar radius = size(random);
+        if (physics_detail::SphereProbe::Touches(*shape, pose, center, radius + 1e-3f) !=
+            physics_detail::SphereProbe::Touches(*shape, pose, center, radius - 1e-3f))
+            continue;
+        btCollisionObject object, probe;
+        object.setCollisionShape(shape.get());
+        object.setWorldTransform(pose);
+        btSphereShape sphere(radius);
+        probe.setCollisionShape(&sphere);
+        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), center));
+        Touching bullet;
+        world.contactPairTest(&probe, &object, bullet);
+        ++compared;
+        const bool touched = physics_detail::SphereProbe::Touches(*shape, pose, center, radius);
+        touches += touched ? 1 : 0;
+        EXPECT_EQ(touched, bullet.touching) << "case " << i << " (shape " << i % 3 << ")";
+    }
+    EXPECT_GT(compared, 2800);
+    EXPECT_GT(touches, 500);
+    EXPECT_LT(touches, compared - 500);
 }
 
 // The buffer form reuses the caller's vector: what it held before is gone, and a query that finds
