@@ -262,6 +262,7 @@ private:
     void RebuildStructure();
     void KeepChildLists();
     void NoteListeners();
+    void ReserveForPlay();
     BodyRecord* NearestBody(const Collider& collider) const;
     void Place(ColliderRecord& rec, BodyRecord* body, Placement placement);
     void Unplace(ColliderRecord& rec, bool leavingSimulation);

@@ -286,6 +286,23 @@ void WorldImpl::RebuildStructure() {
     for (auto& rec : m_colliders)
         if (rec->placement == Placement::Own && rec->body) rec->body->riders.push_back(rec.get());
     NoteListeners();
+    ReserveForPlay();
+}
+
+// The lists records join as play goes on, with room for twice the records there are: the shots
+// and parts a fight adds find it without going to the heap in the middle of a step.
+void WorldImpl::ReserveForPlay() {
+    const size_t room = 2 * (m_colliders.size() + m_bodies.size()) + 64;
+    auto reserve = [room](auto& list) {
+        if (list.capacity() < room / 2) list.reserve(room);
+    };
+    reserve(m_colliders);
+    reserve(m_bodies);
+    reserve(m_pullOrder);
+    reserve(m_moved);
+    reserve(m_dirty);
+    reserve(m_forced);
+    reserve(m_quietStarts);
 }
 
 namespace {

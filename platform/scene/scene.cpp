@@ -241,6 +241,29 @@ void Scene::LoadData(const ObjectTemplate& sceneData) {
     }
     RemapTree(sceneData, made);
     EndBatch();
+    ReserveForPlay();
+}
+
+// The lists that play adds to and takes from, sized for a scene that doubles what the level
+// built: spawned parts, shots and their timers then find room without going to the heap in the
+// middle of a frame.
+void Scene::ReserveForPlay() {
+    const size_t objects = 2 * m_objects.size() + kPlayHeadroom;
+    size_t components = kPlayHeadroom;
+    for (const auto& o : m_objects) components += 2 * o->m_components.size();
+    m_objects.reserve(objects);
+    m_roots.reserve(objects);
+    m_madeScratch.reserve(kPlayHeadroom);
+    m_pendingAwake.reserve(components);
+    m_pendingStart.reserve(components);
+    m_startScratch.reserve(components);
+    for (auto* list : {&m_update, &m_lateUpdate, &m_fixedUpdate}) list->reserve(2 * list->size() + kPlayHeadroom);
+    m_destroyQueue.reserve(kPlayHeadroom);
+    m_destroyScratch.reserve(kPlayHeadroom);
+    m_componentDestroyQueue.reserve(kPlayHeadroom);
+    m_componentDestroyScratch.reserve(kPlayHeadroom);
+    m_delayedDestroys.reserve(objects);
+    m_calls.reserve(kPlayHeadroom);
 }
 
 SceneObject& Scene::Instantiate(const ObjectTemplate& tmpl, Vec3 position, Quat rotation, SceneObject* parent) {

@@ -172,6 +172,8 @@ private:
     // Throws SceneLimitExceeded when `count` more objects would pass the limit.
     void CheckRoomFor(size_t count, std::string_view doing, std::string_view name) const;
     void BuildTree(const ObjectTemplate& tmpl, SceneObject* parent, std::vector<SceneObject*>& made);
+    static constexpr size_t kPlayHeadroom = 256;
+    void ReserveForPlay();
     void RemapTree(const ObjectTemplate& tmpl, const std::vector<SceneObject*>& made);
     void RunDelayedDestroys();
     // Run OnDestroy and stop routines for what is not dead yet; true when anything was.
