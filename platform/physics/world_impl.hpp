@@ -11,7 +11,9 @@
 // without a body (static) have a btCollisionObject of their own.
 #include <array>
 #include <memory>
+#include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -32,6 +34,25 @@ inline constexpr int kUserBody = 0x6B0D;
 inline constexpr int kUserCollider = 0x6B0C;
 
 struct BodyRecord;
+
+// The Bullet objects of records, from the scene's block pools: shots and cut-off parts make and
+// drop bodies and shapes all through a fight, and Bullet's own allocator goes to the heap for
+// each.
+struct PoolDelete {
+    std::size_t size = 0;
+    template <class T>
+    void operator()(T* p) const noexcept {
+        p->~T();
+        detail::PoolFree(p, size);
+    }
+};
+template <class T>
+using PoolPtr = std::unique_ptr<T, PoolDelete>;
+template <class T, class... Args>
+PoolPtr<T> MakePooled(Args&&... args) {
+    void* block = detail::PoolAllocate(sizeof(T));
+    return PoolPtr<T>(new (block) T(std::forward<Args>(args)...), PoolDelete{sizeof(T)});
+}
 
 enum class Placement : uint8_t {
     None,      // not simulated: switched off, inactive, or waiting for the next structural pass
@@ -60,8 +81,8 @@ struct ColliderRecord {
     Vec3 scale{1, 1, 1};
     Vec3 position{0, 0, 0};
     Quat rotation = kIdentityQuat;
-    std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btCollisionObject> object;  // Own placement only
+    PoolPtr<btCollisionShape> shape;
+    PoolPtr<btCollisionObject> object;  // Own placement only
     // Of the shape, as built: Bullet's contact-breaking distance for it, and the radius of a
     // sphere about its own origin that holds it.
     btScalar breaking = 0, radius = 0;
@@ -101,7 +122,7 @@ struct BodyRecord {
 
     uint32_t id = 0;
     PhysicsBody* body = nullptr;  // null once the component is gone
-    std::unique_ptr<btRigidBody> rb;
+    PoolPtr<btRigidBody> rb;
     bool wasActive = false;       // awake in the previous step
     bool pending = false;         // forces queued (in WorldImpl::m_forced)
     bool wanted = false;          // active and enabled, as of the last structural pass
@@ -131,7 +152,7 @@ struct BodyRecord {
     std::vector<BodyRecord*> nested;
     btTransform comFromOwner = btTransform::getIdentity();
     std::vector<ColliderRecord*> children;  // compound children, by id; compound child i is children[i]
-    std::unique_ptr<btCompoundShape> compound;
+    PoolPtr<btCompoundShape> compound;
     btVector3 inertiaPerMass{1, 1, 1};
     // The outermost body above or at this one (its id): bodies of one assembly, a vehicle and the
     // kinematic parts riding on it, never collide with each other.

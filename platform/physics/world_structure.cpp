@@ -21,18 +21,18 @@ constexpr float kMinMass = 1e-6f;
 float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
 // The Bullet shape of a collider with the object's scale applied.
-std::unique_ptr<btCollisionShape> MakeShape(const ColliderGeometry& g, Vec3 scale) {
+PoolPtr<btCollisionShape> MakeShape(const ColliderGeometry& g, Vec3 scale) {
     switch (g.kind) {
         case ShapeKind::Box: {
             const btVector3 half = ToBt(glm::abs(g.size * scale) * 0.5f);
-            auto box = std::make_unique<btBoxShape>(half);
+            auto box = MakePooled<btBoxShape>(half);
             const float thinnest = std::min({half.x(), half.y(), half.z()});
             if (thinnest < 2 * kBoxMargin) box->setMargin(std::max(0.0f, thinnest * 0.5f));
             return box;
         }
         case ShapeKind::Sphere: {
             const float largest = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
-            return std::make_unique<btSphereShape>(std::fabs(g.radius) * largest);
+            return MakePooled<btSphereShape>(std::fabs(g.radius) * largest);
         }
         case ShapeKind::Capsule: {
             const int axis = std::clamp(g.axis, 0, 2);
@@ -40,9 +40,9 @@ std::unique_ptr<btCollisionShape> MakeShape(const ColliderGeometry& g, Vec3 scal
             const float radius = std::fabs(g.radius) * across;
             // Bullet's height is the cylinder between the caps.
             const float cylinder = std::max(0.0f, std::fabs(g.height * scale[axis]) - 2 * radius);
-            if (axis == 0) return std::make_unique<btCapsuleShapeX>(radius, cylinder);
-            if (axis == 2) return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
-            return std::make_unique<btCapsuleShape>(radius, cylinder);
+            if (axis == 0) return MakePooled<btCapsuleShapeX>(radius, cylinder);
+            if (axis == 2) return MakePooled<btCapsuleShapeZ>(radius, cylinder);
+            return MakePooled<btCapsuleShape>(radius, cylinder);
         }
         case ShapeKind::None: break;
     }
@@ -303,6 +303,9 @@ void WorldImpl::ReserveForPlay() {
     reserve(m_dirty);
     reserve(m_forced);
     reserve(m_quietStarts);
+    for (const std::size_t size : {sizeof(ColliderRecord), sizeof(BodyRecord), sizeof(btRigidBody), sizeof(btCompoundShape),
+                                   sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShape), sizeof(btCollisionObject)})
+        detail::PoolReserve(size, room / 2);
 }
 
 namespace {
@@ -392,7 +395,7 @@ void WorldImpl::Reshape(ColliderRecord& rec) {
 }
 
 void WorldImpl::MakeOwnObject(ColliderRecord& rec) {
-    rec.object = std::make_unique<btCollisionObject>();
+    rec.object = MakePooled<btCollisionObject>();
     btCollisionObject& o = *rec.object;
     o.setCollisionShape(rec.shape.get());
     o.setUserPointer(&rec);
@@ -431,9 +434,9 @@ void WorldImpl::AddBody(BodyRecord& b) {
     PhysicsBody& body = *b.body;
     const bool fresh = !b.rb;
     if (fresh) {
-        b.compound = std::make_unique<btCompoundShape>(true);
+        b.compound = MakePooled<btCompoundShape>(true);
         btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b.compound.get(), btVector3(1, 1, 1));
-        b.rb = std::make_unique<btRigidBody>(info);
+        b.rb = MakePooled<btRigidBody>(info);
         b.rb->setUserPointer(&b);
         b.rb->setUserIndex(kUserBody);
     }

@@ -5,6 +5,10 @@
 
 namespace gb {
 
+void RoutineScheduler::Reserve(size_t routines) {
+    for (auto* list : {&m_due, &m_dueToFrameList, &m_startedInPass, &m_scratch}) list->reserve(routines);
+}
+
 namespace {
 // Heap order: the earliest due on top, and among equal due times the one that waited first.
 constexpr auto kDueLater = [](const auto& a, const auto& b) {

@@ -28,6 +28,9 @@ public:
 
     RoutineScheduler() = default;
     RoutineScheduler(const RoutineScheduler&) = delete;
+    // Room for this many routines waiting at once, so that scheduling them does not go to the
+    // heap in the middle of a frame.
+    void Reserve(size_t routines);
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
     ~RoutineScheduler() { Clear(); }
 

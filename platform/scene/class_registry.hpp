@@ -78,6 +78,7 @@ public:
     std::string name;
     std::type_index type = typeid(void);
     const void* typeKey = nullptr;  // detail::kTypeKey of the type
+    std::size_t size = 0;           // of a component
     uint32_t hookMask = 0;
     bool isComponent = true;
     std::function<std::unique_ptr<Component>()> create;  // components only
@@ -225,6 +226,7 @@ std::unique_ptr<ClassInfo> NewClassInfo(std::string name) {
     info->type = typeid(T);
     info->typeKey = &kTypeKey<T>;
     if constexpr (std::is_base_of_v<Component, T>) {
+        info->size = sizeof(T);
         info->hookMask = HookMaskOf<T>();
         const ClassInfo* self = info.get();
         info->create = [self] {

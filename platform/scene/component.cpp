@@ -27,6 +27,7 @@ struct FreeBlock {
 };
 struct SizePool {
     FreeBlock* free = nullptr;
+    std::size_t freeCount = 0;
     char* cursor = nullptr;
     char* end = nullptr;
 };
@@ -36,6 +37,14 @@ std::size_t BlockSize(std::size_t size) { return (size + kBlockAlign - 1) / kBlo
 SizePool& PoolOf(std::size_t size) {
     static SizePool pools[kLargestPooled / kBlockAlign];
     return pools[BlockSize(size) / kBlockAlign - 1];
+}
+
+void NewChunk(SizePool& pool, std::size_t block) {
+    static std::vector<void*> chunks;  // kept reachable; never freed
+    chunks.reserve(chunks.size() + 1);
+    pool.cursor = static_cast<char*>(::operator new(kChunkBytes, std::align_val_t{kBlockAlign}));
+    chunks.push_back(pool.cursor);
+    pool.end = pool.cursor + kChunkBytes / block * block;
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -51,16 +60,11 @@ void* detail::PoolAllocate(std::size_t size) {
     SizePool& pool = PoolOf(size);
     if (FreeBlock* block = pool.free) {
         pool.free = block->next;
+        --pool.freeCount;
         return block;
     }
     const std::size_t block = BlockSize(size);
-    if (pool.cursor == pool.end) {
-        static std::vector<void*> chunks;  // kept reachable; never freed
-        chunks.reserve(chunks.size() + 1);
-        pool.cursor = static_cast<char*>(::operator new(kChunkBytes, std::align_val_t{kBlockAlign}));
-        chunks.push_back(pool.cursor);
-        pool.end = pool.cursor + kChunkBytes / block * block;
-    }
+    if (pool.cursor == pool.end) NewChunk(pool, block);
     void* p = pool.cursor;
     pool.cursor += block;
     return p;
@@ -74,6 +78,21 @@ void detail::PoolFree(void* p, std::size_t size) noexcept {
     }
     SizePool& pool = PoolOf(size);
     pool.free = new (p) FreeBlock{pool.free};
+    ++pool.freeCount;
+}
+
+void detail::PoolReserve(std::size_t size, std::size_t blocks) {
+    if (!kPooled || size > kLargestPooled) return;
+    SizePool& pool = PoolOf(size);
+    const std::size_t block = BlockSize(size);
+    while (pool.freeCount + static_cast<std::size_t>(pool.end - pool.cursor) / block < blocks) {
+        // What is left of the current chunk goes to the free list first.
+        for (; pool.cursor != pool.end; pool.cursor += block) {
+            pool.free = new (pool.cursor) FreeBlock{pool.free};
+            ++pool.freeCount;
+        }
+        NewChunk(pool, block);
+    }
 }
 
 void* Component::operator new(std::size_t size) { return detail::PoolAllocate(size); }

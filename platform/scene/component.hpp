@@ -44,6 +44,8 @@ void BindClass(Component& component, const ClassInfo& cls);
 // and destroying them during play does not go to the heap.
 void* PoolAllocate(std::size_t size);
 void PoolFree(void* p, std::size_t size) noexcept;
+// Makes sure `blocks` more blocks of this size can be had without going to the heap.
+void PoolReserve(std::size_t size, std::size_t blocks);
 }  // namespace detail
 
 enum HookBit : uint32_t {

@@ -24,6 +24,12 @@ void HandleTable::Acquire(HandleOwner& owner) {
     owner.m_handleGeneration = slots[index].generation;
 }
 
+void HandleTable::Reserve(size_t handles) {
+    if (Slots().capacity() >= handles) return;
+    Slots().reserve(handles);
+    FreeList().reserve(Slots().capacity());
+}
+
 void HandleTable::Release(HandleOwner& owner) noexcept {
     if (owner.m_handleGeneration == 0) return;
     auto& s = Slots()[owner.m_handleIndex];

@@ -34,6 +34,8 @@ public:
 
     static void Acquire(HandleOwner& owner);
     static void Release(HandleOwner& owner) noexcept;  // never allocates
+    // Room for this many handles in all, so that taking them does not go to the heap.
+    static void Reserve(size_t handles);
 
     static HandleOwner* Resolve(uint32_t index, uint32_t generation) {
         auto& slots = Slots();

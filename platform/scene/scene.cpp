@@ -264,6 +264,19 @@ void Scene::ReserveForPlay() {
     m_componentDestroyScratch.reserve(kPlayHeadroom);
     m_delayedDestroys.reserve(objects);
     m_calls.reserve(kPlayHeadroom);
+    m_routines.Reserve(components);
+    HandleTable::Reserve(HandleTable::LiveCount() + objects + components);
+    // Lists for the objects play makes, as destroyed objects leave them.
+    m_spareComponentLists.reserve(m_objects.capacity());
+    m_spareChildLists.reserve(m_objects.capacity());
+    while (m_spareComponentLists.size() < kPlayHeadroom) {
+        m_spareComponentLists.emplace_back().reserve(kSpareListRoom);
+        m_spareChildLists.emplace_back().reserve(kSpareListRoom);
+    }
+    // Blocks for the objects and components play makes: of each size any component class has.
+    detail::PoolReserve(sizeof(SceneObject), objects);
+    for (const ClassInfo* cls : ClassRegistry::Instance().All())
+        if (cls->isComponent && cls->size > 0) detail::PoolReserve(cls->size, kPlayHeadroom);
 }
 
 SceneObject& Scene::Instantiate(const ObjectTemplate& tmpl, Vec3 position, Quat rotation, SceneObject* parent) {

@@ -52,7 +52,12 @@ bool IsDegenerate(const Vec2 (&q)[4]) {
 
 }  // namespace
 
-UiEventSystem::UiEventSystem(Scene& scene) : m_scene(scene) { Live().push_back(this); }
+UiEventSystem::UiEventSystem(Scene& scene) : m_scene(scene) {
+    Live().push_back(this);
+    // Damage numbers and labels each bring a canvas: room for a fight's worth.
+    m_canvases.reserve(kCanvasRoom);
+    m_passes.reserve(kCanvasRoom);
+}
 
 UiEventSystem::~UiEventSystem() { std::erase(Live(), this); }
 

@@ -87,6 +87,7 @@ private:
     void Send(const Ref<SceneObject>& receiver, uint8_t handler);
 
     Scene& m_scene;
+    static constexpr size_t kCanvasRoom = 256;
     std::vector<Ref<Canvas>> m_canvases;
     // Per-call scratch, kept for its capacity.
     std::vector<Pass> m_passes;
