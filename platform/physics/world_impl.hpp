@@ -11,6 +11,7 @@
 // without a body (static) have a btCollisionObject of their own.
 #include <array>
 #include <memory>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <utility>
@@ -50,7 +51,11 @@ template <class T>
 using PoolPtr = std::unique_ptr<T, PoolDelete>;
 template <class T, class... Args>
 PoolPtr<T> MakePooled(Args&&... args) {
+    // Zeroed first: a reused block holds what its last object left, and some of Bullet's
+    // constructors leave a member unset (a body made in a block a shape had used collided
+    // differently), so each object starts from the same bytes wherever it is made.
     void* block = detail::PoolAllocate(sizeof(T));
+    std::memset(block, 0, sizeof(T));
     return PoolPtr<T>(new (block) T(std::forward<Args>(args)...), PoolDelete{sizeof(T)});
 }
 
