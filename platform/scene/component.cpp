@@ -30,6 +30,10 @@ struct SizePool {
     std::size_t freeCount = 0;
     char* cursor = nullptr;
     char* end = nullptr;
+    // Chunks set aside by PoolReserve, not cut yet, each holding the next in its first word:
+    // memory paged in only when it is used.
+    FreeBlock* reserved = nullptr;
+    std::size_t reservedCount = 0;
 };
 
 std::size_t BlockSize(std::size_t size) { return (size + kBlockAlign - 1) / kBlockAlign * kBlockAlign; }
@@ -39,11 +43,21 @@ SizePool& PoolOf(std::size_t size) {
     return pools[BlockSize(size) / kBlockAlign - 1];
 }
 
-void NewChunk(SizePool& pool, std::size_t block) {
+char* AllocateChunk() {
     static std::vector<void*> chunks;  // kept reachable; never freed
     chunks.reserve(chunks.size() + 1);
-    pool.cursor = static_cast<char*>(::operator new(kChunkBytes, std::align_val_t{kBlockAlign}));
-    chunks.push_back(pool.cursor);
+    chunks.push_back(::operator new(kChunkBytes, std::align_val_t{kBlockAlign}));
+    return static_cast<char*>(chunks.back());
+}
+
+void NewChunk(SizePool& pool, std::size_t block) {
+    if (FreeBlock* chunk = pool.reserved) {
+        pool.reserved = chunk->next;
+        --pool.reservedCount;
+        pool.cursor = reinterpret_cast<char*>(chunk);
+    } else {
+        pool.cursor = AllocateChunk();
+    }
     pool.end = pool.cursor + kChunkBytes / block * block;
 }
 
@@ -85,13 +99,12 @@ void detail::PoolReserve(std::size_t size, std::size_t blocks) {
     if (!kPooled || size > kLargestPooled) return;
     SizePool& pool = PoolOf(size);
     const std::size_t block = BlockSize(size);
-    while (pool.freeCount + static_cast<std::size_t>(pool.end - pool.cursor) / block < blocks) {
-        // What is left of the current chunk goes to the free list first.
-        for (; pool.cursor != pool.end; pool.cursor += block) {
-            pool.free = new (pool.cursor) FreeBlock{pool.free};
-            ++pool.freeCount;
-        }
-        NewChunk(pool, block);
+    const std::size_t perChunk = kChunkBytes / block;
+    std::size_t available = pool.freeCount + static_cast<std::size_t>(pool.end - pool.cursor) / block +
+                            pool.reservedCount * perChunk;
+    for (; available < blocks; available += perChunk) {
+        pool.reserved = new (AllocateChunk()) FreeBlock{pool.reserved};
+        ++pool.reservedCount;
     }
 }
 

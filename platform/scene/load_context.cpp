@@ -1,18 +1,27 @@
 #include "platform/scene/load_context.hpp"
 
+#include <charconv>
+
 #include "platform/scene/scene_object.hpp"
 
 namespace gb {
 
-void LoadContext::PushKey(std::string_view key) { m_path.push_back("." + std::string(key)); }
-
-void LoadContext::PushIndex(size_t index) { m_path.push_back("[" + std::to_string(index) + "]"); }
-
-std::string LoadContext::Path() const {
-    std::string p = "$";
-    for (const auto& s : m_path) p += s;
-    return p;
+void LoadContext::PushKey(std::string_view key) {
+    m_pathEnds.push_back(m_path.size());
+    m_path += '.';
+    m_path += key;
 }
+
+void LoadContext::PushIndex(size_t index) {
+    m_pathEnds.push_back(m_path.size());
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    m_path += '[';
+    m_path.append(digits, end);
+    m_path += ']';
+}
+
+std::string LoadContext::Path() const { return "$" + m_path; }
 
 void LoadContext::Error(std::string_view what) { ErrorAt(Path(), what); }
 

@@ -26,7 +26,10 @@ public:
     const std::string& File() const { return m_file; }
     void PushKey(std::string_view key);
     void PushIndex(size_t index);
-    void Pop() { m_path.pop_back(); }
+    void Pop() {
+        m_path.resize(m_pathEnds.back());
+        m_pathEnds.pop_back();
+    }
     std::string Path() const;  // "$.objects[0].components[1].c_Speed"
 
     // Records "<file>: <path>: <what>". Loading goes on to find further errors.
@@ -49,7 +52,10 @@ public:
 
 private:
     std::string m_file;
-    std::vector<std::string> m_path;
+    // The path below "$" as one text, and where it ended before each push: a level's thousands
+    // of fields push and pop without making a string each.
+    std::string m_path;
+    std::vector<size_t> m_pathEnds;
     std::vector<std::string> m_errors;
 };
 

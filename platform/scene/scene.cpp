@@ -269,7 +269,7 @@ void Scene::ReserveForPlay() {
     // Lists for the objects play makes, as destroyed objects leave them.
     m_spareComponentLists.reserve(m_objects.capacity());
     m_spareChildLists.reserve(m_objects.capacity());
-    while (m_spareComponentLists.size() < kPlayHeadroom) {
+    while (m_spareComponentLists.size() < kSpareLists) {
         m_spareComponentLists.emplace_back().reserve(kSpareListRoom);
         m_spareChildLists.emplace_back().reserve(kSpareListRoom);
     }

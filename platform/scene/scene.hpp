@@ -173,7 +173,7 @@ private:
     void CheckRoomFor(size_t count, std::string_view doing, std::string_view name) const;
     void BuildTree(const ObjectTemplate& tmpl, SceneObject* parent, std::vector<SceneObject*>& made);
     static constexpr size_t kPlayHeadroom = 256;
-    static constexpr size_t kSpareListRoom = 8;
+    static constexpr size_t kSpareLists = 256, kSpareListRoom = 8;
     void ReserveForPlay();
     void RemapTree(const ObjectTemplate& tmpl, const std::vector<SceneObject*>& made);
     void RunDelayedDestroys();
