@@ -9,7 +9,9 @@
 // each step's simulation begins (the pushes, punches, forces and moves the fight put in), then
 // builds the bare copy from the description (two untimed steps warm its contacts) and times the
 // same steps in it, each started from the recorded state: a copy left to coast would meet fewer
-// contacts than the fight does. Only the steps are timed, not the putting in of the states.
+// contacts than the fight does. Only the steps are timed, not the putting in of the states, and
+// the recording is taken off the game's frames (in time by its own clock, in instructions by
+// leaving it out of the count).
 // Medians of the rounds are reported, per frame, with their ratio. The game frames' heap allocations are counted by source (the engine: our code
 // and the standard library working for it; Bullet: what the library takes for itself).
 //
@@ -110,7 +112,7 @@ void BM_Fight(benchmark::State& state) {
                     allocatingFrames += Allocations() != before ? 1 : 0;
                 }
                 EndInstructions(engineLabel);
-                game.push_back(seconds / kFramesPerRound);
+                game.push_back((seconds - recorder.Seconds()) / kFramesPerRound);
                 const auto counts = window.Take();
                 engineAllocs += counts.Total() - counts.Of(AllocSource::Bullet);
                 bulletAllocs += counts.Of(AllocSource::Bullet);

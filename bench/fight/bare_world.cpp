@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <LinearMath/btPoolAllocator.h>
 
+#include <chrono>
 #include <cstdio>
 #include <type_traits>
 
@@ -228,7 +229,10 @@ StepRecorder::~StepRecorder() { m_world.setInternalTickCallback(nullptr, nullptr
 
 void StepRecorder::PreTick(btDynamicsWorld* world, btScalar) {
     PauseInstructions();
-    static_cast<StepRecorder*>(world->getWorldUserInfo())->Record();
+    const auto start = std::chrono::steady_clock::now();
+    auto& recorder = *static_cast<StepRecorder*>(world->getWorldUserInfo());
+    recorder.Record();
+    recorder.m_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ResumeInstructions();
 }
 

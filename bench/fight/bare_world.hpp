@@ -87,7 +87,12 @@ public:
     StepRecorder(const StepRecorder&) = delete;
     StepRecorder& operator=(const StepRecorder&) = delete;
 
-    void Restart() { m_count = 0; }
+    void Restart() {
+        m_count = 0;
+        m_seconds = 0;
+    }
+    // The time spent recording since Restart, which the game's frames took no part in.
+    double Seconds() const { return m_seconds; }
     int Count() const { return m_count; }
     const StepState& Step(int index) const { return m_steps[static_cast<size_t>(index)]; }
 
@@ -98,6 +103,7 @@ private:
     btDiscreteDynamicsWorld& m_world;
     std::vector<StepState> m_steps;
     int m_count = 0;
+    double m_seconds = 0;
 };
 
 class BareWorld {
