@@ -7,8 +7,9 @@
 // and stepped the same way: one step of 0.02 s per frame. Each of 21 rounds describes the
 // engine's world, times kFramesPerRound game frames while recording the state of every object as
 // each step's simulation begins (the pushes, punches, forces and moves the fight put in), then
-// builds the bare copy from the description (two untimed steps warm its contacts) and times the
-// same steps in it, each started from the recorded state: a copy left to coast would meet fewer
+// builds the bare copy from the description, warms it untimed with the steps recorded before
+// the round (so that its contacts have the engine's history: a resting contact's points build up
+// over steps) and times the same steps in it, each started from the recorded state: a copy left to coast would meet fewer
 // contacts than the fight does. Only the steps are timed, not the putting in of the states, and
 // the recording is taken off the game's frames (in time by its own clock, in instructions by
 // leaving it out of the count).
@@ -52,7 +53,6 @@ namespace {
 
 constexpr int kRounds = 21;
 constexpr int kFramesPerRound = 10;
-constexpr int kWarmSteps = 2;
 
 double ThreadSeconds() {
     timespec t{};
@@ -94,8 +94,13 @@ void BM_Fight(benchmark::State& state) {
         long long engineAllocs = 0, bulletAllocs = 0, bareAllocs = 0, allocatingFrames = 0;
         const int rounds = std::getenv("GB_FIGHT_ALL_ROUNDS") || !UnderValgrind() ? kRounds : 1;
         fight.LaunchFlyingArrows();
-        for (int i = 0; i < kFramesPerRound; ++i) fight.Frame();
         StepRecorder recorder(fight.Physics(), kFramesPerRound);
+        // The steps before each round's: the bare copy is warmed with them, so that its contacts
+        // have the history the engine's have (a contact's points build up over the steps).
+        std::vector<StepState> history(kFramesPerRound);
+        for (int i = 0; i < kFramesPerRound; ++i) fight.Frame();
+        for (int i = 0; i < recorder.Count(); ++i) history[static_cast<size_t>(i)] = recorder.Step(i);
+        int historyCount = recorder.Count();
         for (int round = 0; round < rounds; ++round) {
             // The game's frames, each step's inputs recorded as they reach the physics.
             const BareWorldSpec start = fight.DescribePhysics();
@@ -120,8 +125,8 @@ void BM_Fight(benchmark::State& state) {
             // The same steps in a bare copy of the world as it was before them: each step starts
             // from the recorded state, so the copy meets the contacts the fight met.
             BareWorld world(start);
-            for (int i = 0; i < kWarmSteps && recorder.Count() > 0; ++i) {
-                world.Apply(recorder.Step(0));
+            for (int i = 0; i < historyCount; ++i) {
+                world.Apply(history[static_cast<size_t>(i)]);
                 world.Step(kFrameSeconds);
             }
             const AllocationWindow window;
@@ -139,6 +144,8 @@ void BM_Fight(benchmark::State& state) {
             bare.push_back(seconds / kFramesPerRound);
             bareAllocs += window.Take().Of(AllocSource::Bullet);
             heights += world.HeightSum();
+            for (int i = 0; i < recorder.Count(); ++i) history[static_cast<size_t>(i)] = recorder.Step(i);
+            historyCount = recorder.Count();
         }
         const double frames = static_cast<double>(rounds * kFramesPerRound);
         figures.bareNs = 1e9 * Median(bare);

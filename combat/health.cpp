@@ -1,6 +1,7 @@
 #include "combat/health.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "combat/visual_health_subtract.hpp"
 #include "flow/game_manager.hpp"
@@ -79,6 +80,11 @@ void Health::ApplyKill() { SubtractHealth(kKillBlow); }
 void Health::UpdateMaterials() {
     const float t = c_DefaultHealth > 0 ? std::clamp(CurrentHealth / c_DefaultHealth, 0.0f, 1.0f) : 0.0f;
     const float alpha = c_MinimumAlphaValue + (kOpaque - c_MinimumAlphaValue) * t;
+    // Alpha is drawn in 8-bit steps: a burn takes off less than one a frame, and a change that
+    // draws the same is not written.
+    const int shown = static_cast<int>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255));
+    if (shown == m_shownAlpha) return;
+    m_shownAlpha = shown;
     Object().ForEachComponentInChildren<MeshRenderer>(false, [alpha](MeshRenderer& renderer) {
         renderer.GetMaterial().color.a = alpha;
     });

@@ -28,6 +28,7 @@ public:
     float c_CurrentTime = 0;  // burn time left; burning while above 0
     float m_DamageRateOvertime = 0;
     Ref<VisualHealthSubtract> theVisualHealthScript;
+    int m_shownAlpha = -1;  // the materials' alpha in the 8-bit steps it is drawn in, once written
 
     void Start() override;
     void Update() override;

@@ -156,6 +156,7 @@ struct BodyRecord {
     // The bodies whose nearest body above is this one: its moves carry them along.
     std::vector<BodyRecord*> nested;
     btTransform comFromOwner = btTransform::getIdentity();
+    btTransform ownerFromCom = btTransform::getIdentity();  // its inverse, for every pull
     std::vector<ColliderRecord*> children;  // compound children, by id; compound child i is children[i]
     PoolPtr<btCompoundShape> compound;
     btVector3 inertiaPerMass{1, 1, 1};

@@ -421,7 +421,7 @@ btTransform WorldImpl::WorldTransformOf(const ColliderRecord& rec) const {
 }
 
 btTransform WorldImpl::OwnerWorld(const BodyRecord& b) const {
-    if (b.inWorld) return b.rb->getWorldTransform() * b.comFromOwner.inverse();
+    if (b.inWorld) return b.rb->getWorldTransform() * b.ownerFromCom;
     const SceneObject& owner = b.body->Object();
     return ToBt(owner.Position(), owner.Rotation());
 }
@@ -509,6 +509,7 @@ void WorldImpl::Recentre(BodyRecord& b) {
     }
     compound.recalculateLocalAabb();
     b.comFromOwner = principal;
+    b.ownerFromCom = principal.inverse();
     const btTransform world = ownerWorld * principal;
     b.rb->setWorldTransform(world);
     b.rb->setInterpolationWorldTransform(world);

@@ -302,7 +302,7 @@ bool WorldImpl::Pull() {
         if (b->Dynamic()) {
             if (!active && !b->wasActive) continue;  // asleep: nothing moved
             b->wasActive = active;
-            const btTransform ownerWorld = rb.getWorldTransform() * b->comFromOwner.inverse();
+            const btTransform ownerWorld = rb.getWorldTransform() * b->ownerFromCom;
             SceneObject& owner = body.Object();
             owner.SetPositionAndRotation(ToGlm(ownerWorld.getOrigin()), ToGlm(ownerWorld.getRotation()));
             owner.TakeTransformReport();  // the world's own write
