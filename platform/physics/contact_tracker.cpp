@@ -45,9 +45,11 @@ void ContactTracker::Read(const btPersistentManifold& manifold) {
     // Bullet makes one manifold per pair of plain objects and per pair of compound children, so
     // every point of a manifold names the same two colliders: the first point says which.
     const btManifoldPoint& first = manifold.getContactPoint(0);
-    const uint32_t id0 = ColliderIdOf(manifold.getBody0(), first.m_index0);
-    const uint32_t id1 = ColliderIdOf(manifold.getBody1(), first.m_index1);
-    if (id0 == 0 || id1 == 0 || id0 == id1) return;
+    const ColliderRecord* r0 = ColliderOf(manifold.getBody0(), first.m_index0);
+    const ColliderRecord* r1 = ColliderOf(manifold.getBody1(), first.m_index1);
+    // Nobody on either side hears of it: not tracked at all (a touch whose listener went ends).
+    if (!r0 || !r1 || r0 == r1 || !(r0->listens || r1->listens)) return;
+    const uint32_t id0 = r0->id, id1 = r1->id;
     const uint64_t key = id0 < id1 ? KeyOf(id0, id1) : KeyOf(id1, id0);
     const size_t at = FindTouch(key);
     if (at < m_touching.size()) {
@@ -55,10 +57,7 @@ void ContactTracker::Read(const btPersistentManifold& manifold) {
         m_touching[at].seen = std::min(m_touching[at].seen, first.getDistance());
         return;
     }
-    const ColliderRecord* r0 = ColliderOf(manifold.getBody0(), first.m_index0);
-    const ColliderRecord* r1 = ColliderOf(manifold.getBody1(), first.m_index1);
-    // Nobody on either side hears of it: not tracked at all.
-    if (!Reports(*r0, *r1) || !(r0->listens || r1->listens)) return;
+    if (!Reports(*r0, *r1)) return;
     int deepest = 0;
     for (int p = 1; p < points; ++p) {
         assert(manifold.getContactPoint(p).m_index0 == first.m_index0 &&

@@ -59,7 +59,23 @@ void PhysicsWorld::ObjectRemoved(SceneObject&) { m_impl->MarkStructureDirty(); }
 void PhysicsWorld::HierarchyChanged(SceneObject&) { m_impl->MarkStructureDirty(); }
 void PhysicsWorld::ComponentChanged(Component& component) { m_impl->Register(component); }
 void PhysicsWorld::TransformChanged(SceneObject& object) { m_impl->TransformChanged(object); }
-void PhysicsWorld::ActivationChanged(SceneObject&) { m_impl->MarkStructureDirty(); }
+namespace {
+
+bool HasPhysicsBelow(const SceneObject& object) {
+    for (const auto& c : object.Components())
+        if (c->HookMask() & kRolePhysics) return true;
+    for (const SceneObject* child : object.Children())
+        if (HasPhysicsBelow(*child)) return true;
+    return false;
+}
+
+}  // namespace
+
+// Fire, sparks and numbers come and go all through a fight; only what holds colliders or bodies
+// changes what is simulated.
+void PhysicsWorld::ActivationChanged(SceneObject& object) {
+    if (HasPhysicsBelow(object)) m_impl->MarkStructureDirty();
+}
 
 namespace physics_detail {
 

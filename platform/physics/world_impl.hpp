@@ -201,11 +201,6 @@ inline ColliderRecord* ColliderOf(const btCollisionObject* object, int index) {
     const btCollisionShape* shape = object ? ShapeOf(object, index) : nullptr;
     return shape ? static_cast<ColliderRecord*>(shape->getUserPointer()) : nullptr;
 }
-// The same collider's id (0 for none).
-inline uint32_t ColliderIdOf(const btCollisionObject* object, int index) {
-    const btCollisionShape* shape = ShapeOf(object, index);
-    return shape ? static_cast<uint32_t>(shape->getUserIndex()) : 0;
-}
 // The step in which a Bullet object took part, kept in its second user index: its pairs ran
 // through the narrowphase, or, for a body, it was awake after the step.
 inline void MarkTookPart(btCollisionObject& object, uint32_t step) { object.setUserIndex2(static_cast<int>(step)); }
