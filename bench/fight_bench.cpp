@@ -81,7 +81,13 @@ void BM_Fight(benchmark::State& state) {
     const FightSize size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
     const std::string label = FightLabel(size.sections, size.arrows);
     // Made here: built inside a counted window, these names were counted as the game's.
-    const std::string bareLabel = label + "/baseline", engineLabel = label + "/engine";
+    // One pair of labels per round ("<label>#<round>/..."): instruction_ratios.sh reports the
+    // round with the median ratio when several are counted.
+    std::vector<std::string> bareLabels, engineLabels;
+    for (int round = 0; round < kRounds; ++round) {
+        bareLabels.push_back(label + "#" + std::to_string(round) + "/baseline");
+        engineLabels.push_back(label + "#" + std::to_string(round) + "/engine");
+    }
     FightScene fight(size);
     fight.LaunchFlyingArrows();
     for (int i = 0; i < kFramesPerRound; ++i) fight.Frame();
@@ -116,7 +122,7 @@ void BM_Fight(benchmark::State& state) {
                     seconds += ThreadSeconds() - t0;
                     allocatingFrames += Allocations() != before ? 1 : 0;
                 }
-                EndInstructions(engineLabel);
+                EndInstructions(engineLabels[static_cast<size_t>(round)]);
                 game.push_back((seconds - recorder.Seconds()) / kFramesPerRound);
                 const auto counts = window.Take();
                 engineAllocs += counts.Total() - counts.Of(AllocSource::Bullet);
@@ -140,7 +146,7 @@ void BM_Fight(benchmark::State& state) {
                 world.Step(kFrameSeconds);
                 seconds += ThreadSeconds() - t0;
             }
-            EndInstructions(bareLabel);
+            EndInstructions(bareLabels[static_cast<size_t>(round)]);
             bare.push_back(seconds / kFramesPerRound);
             bareAllocs += window.Take().Of(AllocSource::Bullet);
             heights += world.HeightSum();
