@@ -38,17 +38,11 @@ ParseOutcome ParseLabOptions(const std::vector<std::string>& args, LabOptions& o
         }
         const bool takesValue = a == "--level" || a == "--fights" || a == "--seed" || a == "--jobs" || a == "--out" ||
                                 a == "--shard" || a == "--fight-timeout" || a == "--replay";
-        if (!takesValue) {
-            problem = "unknown argument '" + a + "'";
-            return ParseOutcome::Error;
-        }
-        if (i + 1 >= args.size()) {
-            problem = "'" + a + "' needs a value";
-            return ParseOutcome::Error;
-        }
-        const std::string& v = args[++i];
-        auto bad = [&](const std::string& what) {
-            problem = "'" + a + " " + v + "': " + what;
+        const std::string* value = TakeOptionValue(args, i, takesValue, problem);
+        if (!value) return ParseOutcome::Error;
+        const std::string& v = *value;
+        auto bad = [&](const std::string& why) {
+            problem = RefusedValue(a, v, why);
             return ParseOutcome::Error;
         };
         if (a == "--level") {

@@ -15,17 +15,11 @@ ParseOutcome ParsePlayOptions(const std::vector<std::string>& args, PlayOptions&
         }
         const bool takesValue = a == "--level" || a == "--data-dir" || a == "--seed" || a == "--screenshot" ||
                                 a == "--frames" || a == "--input" || a == "--screen" || a == "--window";
-        if (!takesValue) {
-            problem = "unknown argument '" + a + "'";
-            return ParseOutcome::Error;
-        }
-        if (i + 1 >= args.size()) {
-            problem = "'" + a + "' needs a value";
-            return ParseOutcome::Error;
-        }
-        const std::string& v = args[++i];
-        auto bad = [&](const std::string& what) {
-            problem = "'" + a + " " + v + "': " + what;
+        const std::string* value = TakeOptionValue(args, i, takesValue, problem);
+        if (!value) return ParseOutcome::Error;
+        const std::string& v = *value;
+        auto bad = [&](const std::string& why) {
+            problem = RefusedValue(a, v, why);
             return ParseOutcome::Error;
         };
         if (a == "--level") o.level = v;

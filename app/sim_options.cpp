@@ -61,18 +61,6 @@ ParseOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions& o
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") return ParseOutcome::Help;
-        if ((a == "--record" || a == "--replay") && i + 1 < args.size()) {
-            (a == "--record" ? o.record : o.replay) = args[++i];
-            continue;
-        }
-        const bool takesValue = a == "--level" || a == "--seed" || a == "--frames" || a == "--seconds" ||
-                                a == "--dt" || a == "--screen" || a == "--input" || a == "--data-dir" ||
-                                a == "--store" || a == "--dump" || a == "--dump-frame" || a == "--attempts" ||
-                                a == "--opponent";
-        if (!takesValue && a != "--quiet" && a != "--autoplay" && a != "--record" && a != "--replay") {
-            problem = "unknown argument '" + a + "'";
-            return ParseOutcome::Error;
-        }
         if (a == "--quiet") {
             o.quiet = true;
             continue;
@@ -81,13 +69,15 @@ ParseOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions& o
             o.autoplay = true;
             continue;
         }
-        if (i + 1 >= args.size()) {
-            problem = "'" + a + "' needs a value";
-            return ParseOutcome::Error;
-        }
-        const std::string& v = args[++i];
-        auto bad = [&](const std::string& what) {
-            problem = "'" + a + " " + v + "': " + what;
+        const bool takesValue = a == "--level" || a == "--seed" || a == "--frames" || a == "--seconds" ||
+                                a == "--dt" || a == "--screen" || a == "--input" || a == "--data-dir" ||
+                                a == "--store" || a == "--dump" || a == "--dump-frame" || a == "--attempts" ||
+                                a == "--opponent" || a == "--record" || a == "--replay";
+        const std::string* value = TakeOptionValue(args, i, takesValue, problem);
+        if (!value) return ParseOutcome::Error;
+        const std::string& v = *value;
+        auto bad = [&](const std::string& why) {
+            problem = RefusedValue(a, v, why);
             return ParseOutcome::Error;
         };
         if (a == "--level") {
@@ -132,6 +122,10 @@ ParseOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions& o
             if (!ParseWhole(v, o.attempts) || o.attempts < 1 || o.attempts > 1000000)
                 return bad("expected a number of attempts from 1 to 1000000");
             sawAttempts = true;
+        } else if (a == "--record") {
+            o.record = v;
+        } else if (a == "--replay") {
+            o.replay = v;
         } else if (a == "--opponent") {
             int index = 0;
             if (!ParseWhole(v, index) || index < 0) return bad("expected an opponent index 0 or more");
