@@ -163,21 +163,49 @@ SceneObject* OwnerObject(const ColliderRecord& rec) {
     return rec.body ? &rec.body->body->Object() : &rec.collider->Object();
 }
 
+// The rules every ray of this world keeps. Triggers are never hit. Layers are tested per collider
+// hit, as they are at the call (the broadphase holds no layers: see WorldImpl::GroupOf), and a
+// compound's children can sit on several layers, so the one hit is tested.
+bool RayMayMeet(const btBroadphaseProxy* proxy) {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return !(object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
+}
+
+// The collider a ray's hit names, or null when the rules leave it out.
+ColliderRecord* RayTarget(const btCollisionWorld::LocalRayResult& result, uint32_t layers) {
+    const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+    ColliderRecord* rec = ColliderOf(result.m_collisionObject, child);
+    return rec && rec->collider && !rec->trigger && (rec->LayerBit() & layers) ? rec : nullptr;
+}
+
+RaycastHit HitOf(const ColliderRecord& rec, const btVector3& point, const btVector3& normal, float distance) {
+    RaycastHit hit;
+    hit.collider = rec.collider;
+    hit.object = OwnerObject(rec);
+    hit.body = rec.body ? rec.body->body : nullptr;
+    hit.point = ToGlm(point);
+    hit.normal = glm::normalize(ToGlm(normal));
+    hit.distance = distance;
+    return hit;
+}
+
+// The ray's two ends in the world, or false for a ray of no direction or length.
+bool RayEnds(Vec3 origin, Vec3 direction, float maxDistance, btVector3& from, btVector3& to) {
+    const float length = glm::length(direction);
+    if (!(length > 1e-12f) || !(maxDistance > 0) || !std::isfinite(maxDistance)) return false;
+    from = ToBt(origin);
+    to = ToBt(origin + direction / length * maxDistance);
+    return true;
+}
+
 struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
     RayCallback(const btVector3& from, const btVector3& to, uint32_t layers)
         : ClosestRayResultCallback(from, to), m_layers(layers) {}
 
-    // Triggers are never hit. Layers are tested per collider hit, as they are at the call (the
-    // broadphase holds no layers: see WorldImpl::GroupOf).
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return !(object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return RayMayMeet(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-        const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderRecord* rec = ColliderOf(result.m_collisionObject, child);
-        // A compound's children can sit on several layers: test the one that was hit.
-        if (!rec || !rec->collider || rec->trigger || !(rec->LayerBit() & m_layers)) return m_closestHitFraction;
+        ColliderRecord* rec = RayTarget(result, m_layers);
+        if (!rec) return m_closestHitFraction;
         hit = rec;
         return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
     }
@@ -192,28 +220,16 @@ struct AllHitsCallback final : btCollisionWorld::RayResultCallback {
                     std::vector<physics_detail::RayHitEntry>& out)
         : m_from(from), m_to(to), m_layers(layers), m_length(length), m_out(out) {}
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return !(object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return RayMayMeet(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-        const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderRecord* rec = ColliderOf(result.m_collisionObject, child);
-        if (!rec || !rec->collider || rec->trigger || !(rec->LayerBit() & m_layers)) return m_closestHitFraction;
+        ColliderRecord* rec = RayTarget(result, m_layers);
+        if (!rec) return m_closestHitFraction;
         m_collisionObject = result.m_collisionObject;
         const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
                                                     : m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
         btVector3 point;
         point.setInterpolate3(m_from, m_to, result.m_hitFraction);
-        physics_detail::RayHitEntry& entry = m_out.emplace_back();
-        entry.id = rec->id;
-        RaycastHit& hit = entry.hit;
-        hit.collider = rec->collider;
-        hit.object = OwnerObject(*rec);
-        hit.body = rec->body ? rec->body->body : nullptr;
-        hit.point = ToGlm(point);
-        hit.normal = glm::normalize(ToGlm(normal));
-        hit.distance = result.m_hitFraction * m_length;
+        m_out.push_back({HitOf(*rec, point, normal, result.m_hitFraction * m_length), rec->id});
         return m_closestHitFraction;
     }
 
@@ -226,30 +242,21 @@ struct AllHitsCallback final : btCollisionWorld::RayResultCallback {
 }  // namespace
 
 std::optional<RaycastHit> WorldImpl::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers) {
-    const float length = glm::length(direction);
-    if (!(length > 1e-12f) || !(maxDistance > 0) || !std::isfinite(maxDistance)) return std::nullopt;
+    btVector3 from, to;
+    if (!RayEnds(origin, direction, maxDistance, from, to)) return std::nullopt;
     Sync(SyncFor::Query);
-    const Vec3 end = origin + direction / length * maxDistance;
-    RayCallback callback(ToBt(origin), ToBt(end), layers.bits);
-    RayProbe(callback.m_rayFromWorld, callback.m_rayToWorld, callback).Cast(*m_broadphase);
+    RayCallback callback(from, to, layers.bits);
+    RayProbe(from, to, callback).Cast(*m_broadphase);
     if (!callback.hasHit() || !callback.hit) return std::nullopt;
-    const ColliderRecord& rec = *callback.hit;
-    RaycastHit hit;
-    hit.collider = rec.collider;
-    hit.object = OwnerObject(rec);
-    hit.body = rec.body ? rec.body->body : nullptr;
-    hit.point = ToGlm(callback.m_hitPointWorld);
-    hit.normal = glm::normalize(ToGlm(callback.m_hitNormalWorld));
-    hit.distance = callback.m_closestHitFraction * maxDistance;
-    return hit;
+    return HitOf(*callback.hit, callback.m_hitPointWorld, callback.m_hitNormalWorld,
+                 callback.m_closestHitFraction * maxDistance);
 }
 
 void WorldImpl::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers, std::vector<RaycastHit>& out) {
     out.clear();
-    const float length = glm::length(direction);
-    if (!(length > 1e-12f) || !(maxDistance > 0) || !std::isfinite(maxDistance)) return;
+    btVector3 from, to;
+    if (!RayEnds(origin, direction, maxDistance, from, to)) return;
     Sync(SyncFor::Query);
-    const btVector3 from = ToBt(origin), to = ToBt(origin + direction / length * maxDistance);
     m_rayHits.clear();
     AllHitsCallback callback(from, to, layers.bits, maxDistance, m_rayHits);
     RayProbe(from, to, callback).Cast(*m_broadphase);
