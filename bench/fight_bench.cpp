@@ -109,7 +109,7 @@ void BM_Fight(benchmark::State& state) {
         int historyCount = recorder.Count();
         for (int round = 0; round < rounds; ++round) {
             // The game's frames, each step's inputs recorded as they reach the physics.
-            const BareWorldSpec start = fight.DescribePhysics();
+            const BareWorldLayout start = fight.DescribePhysics();
             recorder.Restart();
             {
                 const AllocationWindow window;
@@ -163,9 +163,9 @@ void BM_Fight(benchmark::State& state) {
         state.SetIterationTime(figures.engineNs * 1e-9);
     }
     benchmark::DoNotOptimize(heights);
-    const BareWorldSpec spec = fight.DescribePhysics();
-    figures.extra = static_cast<double>(spec.objects.size());
-    if (spec.unsupportedShapes > 0) figures.note = std::to_string(spec.unsupportedShapes) + " shapes left out";
+    const BareWorldLayout layout = fight.DescribePhysics();
+    figures.extra = static_cast<double>(layout.objects.size());
+    if (layout.unsupportedShapes > 0) figures.note = std::to_string(layout.unsupportedShapes) + " shapes left out";
     state.counters["ns_per_frame"] = figures.engineNs;
     state.counters["bare_ns_per_step"] = figures.bareNs;
     state.counters["ratio"] = figures.bareNs > 0 ? figures.engineNs / figures.bareNs : 0;
@@ -197,7 +197,7 @@ std::unique_ptr<Engine> LoadShippedLevel() {
     return engine;
 }
 
-BareWorldSpec ShippedLevelPhysics() {
+BareWorldLayout ShippedLevelPhysics() {
     auto engine = LoadShippedLevel();
     PhysicsWorld& world = *PhysicsWorld::Of(engine->CurrentScene());
     return DescribeWorld(world.BulletWorld());
@@ -208,17 +208,17 @@ struct BareLevel {
     Json json;
     std::unique_ptr<BareWorld> world;
 };
-BareLevel BareLoad(const BareWorldSpec& spec) {
+BareLevel BareLoad(const BareWorldLayout& layout) {
     BareLevel level;
     level.json = Json::parse(ReadText(ShippedLevelFile()));
-    level.world = std::make_unique<BareWorld>(spec);
+    level.world = std::make_unique<BareWorld>(layout);
     return level;
 }
 
 // Each round times the making of both, not their teardown, in the thread's CPU time; the first
 // round is also counted in instructions.
 void BM_LoadShippedLevel(benchmark::State& state) {
-    const BareWorldSpec spec = ShippedLevelPhysics();
+    const BareWorldLayout layout = ShippedLevelPhysics();
     std::vector<double> bare, game;
     bare.reserve(kRounds);
     game.reserve(kRounds);
@@ -227,7 +227,7 @@ void BM_LoadShippedLevel(benchmark::State& state) {
         for (int round = 0; round < rounds; ++round) {
             BeginInstructions();
             double t0 = ThreadSeconds();
-            BareLevel level = BareLoad(spec);
+            BareLevel level = BareLoad(layout);
             bare.push_back(ThreadSeconds() - t0);
             EndInstructions("load/shipped/baseline");
             benchmark::DoNotOptimize(level.world->HeightSum() + static_cast<double>(level.json.size()));
@@ -243,7 +243,7 @@ void BM_LoadShippedLevel(benchmark::State& state) {
     Figures& f = Table()["load/shipped"];
     f.engineNs = 1e9 * Median(game);
     f.bareNs = 1e9 * Median(bare);
-    f.extra = static_cast<double>(spec.objects.size());
+    f.extra = static_cast<double>(layout.objects.size());
     state.counters["ns_per_load"] = f.engineNs;
     state.counters["bare_ns_per_load"] = f.bareNs;
     state.counters["ratio"] = f.bareNs > 0 ? f.engineNs / f.bareNs : 0;
@@ -270,8 +270,8 @@ const std::filesystem::path& ProgramPath() {
 }
 
 // This program run again as one probe; its peak resident memory in KiB, or -1.
-long ProbePeakRss(const std::string& probe, const std::filesystem::path& spec) {
-    const std::string command = ProgramPath().string() + " --fight-rss-probe=" + probe + " '" + spec.string() + "'";
+long ProbePeakRss(const std::string& probe, const std::filesystem::path& layout) {
+    const std::string command = ProgramPath().string() + " --fight-rss-probe=" + probe + " '" + layout.string() + "'";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     long kb = -1;
@@ -280,14 +280,14 @@ long ProbePeakRss(const std::string& probe, const std::filesystem::path& spec) {
 }
 
 void BM_PeakRss(benchmark::State& state) {
-    const std::filesystem::path spec = std::filesystem::temp_directory_path() / ("gridbrawl-fight-bench-" + std::to_string(getpid()) + ".spec");
-    SaveSpec(ShippedLevelPhysics(), spec);
+    const std::filesystem::path layout = std::filesystem::temp_directory_path() / ("gridbrawl-fight-bench-" + std::to_string(getpid()) + ".layout");
+    SaveLayout(ShippedLevelPhysics(), layout);
     long bare = 0, game = 0;
     for (auto _ : state) {
-        bare = ProbePeakRss("bare", spec);
-        game = ProbePeakRss("game", spec);
+        bare = ProbePeakRss("bare", layout);
+        game = ProbePeakRss("game", layout);
     }
-    std::filesystem::remove(spec);
+    std::filesystem::remove(layout);
     state.counters["bare_peak_rss_mb"] = static_cast<double>(bare) / 1024;
     state.counters["game_peak_rss_mb"] = static_cast<double>(game) / 1024;
     state.counters["above_bare_mb"] = static_cast<double>(game - bare) / 1024;
@@ -349,11 +349,11 @@ void PrintTable() {
 }
 
 // The two processes of the memory check: each prints its peak resident memory in KiB.
-int RunRssProbe(const std::string& probe, const std::filesystem::path& specFile) {
+int RunRssProbe(const std::string& probe, const std::filesystem::path& layoutFile) {
     if (probe == "bare") {
-        BareWorldSpec spec;
-        if (!LoadSpec(spec, specFile)) return 1;
-        const BareLevel level = BareLoad(spec);
+        BareWorldLayout layout;
+        if (!LoadLayout(layout, layoutFile)) return 1;
+        const BareLevel level = BareLoad(layout);
         benchmark::DoNotOptimize(level.world->HeightSum());
     } else if (probe == "game") {
         auto engine = LoadShippedLevel();

@@ -80,7 +80,7 @@ struct Scenario {
 constexpr Scenario kPile{5, {10, 5, 0.4f}, 2.5f, 0};
 constexpr Scenario kCompound40{1, {40, 8, 0.5f}, 5.0f, 10};
 
-struct BodySpec {
+struct BodyPlan {
     Vec3 position;
     gb::Quat rotation;
     bool compound;
@@ -89,23 +89,23 @@ struct BodySpec {
 
 // Layers of bodies on a square grid (about four layers whatever the count), each layer 1.6 m
 // above the one below and shifted by half a cell, every body a little turned.
-std::vector<BodySpec> Layout(const Scenario& sc, int n) {
+std::vector<BodyPlan> Layout(const Scenario& sc, int n) {
     const int perLayer = sc.perLayer > 0 ? sc.perLayer : std::max(4, static_cast<int>(std::ceil(n / 4.0)));
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(perLayer))));
-    std::vector<BodySpec> specs;
+    std::vector<BodyPlan> plans;
     for (int i = 0; i < n; ++i) {
         const int layer = i / perLayer, cell = i % perLayer;
         const float shift = 0.5f * sc.spacing * static_cast<float>(layer % 2);
         const float half = 0.5f * sc.spacing * static_cast<float>(side - 1);
-        BodySpec s;
+        BodyPlan s;
         s.position = {static_cast<float>(cell % side) * sc.spacing - half + shift, 1.5f + 1.6f * static_cast<float>(layer),
                       static_cast<float>(cell / side) * sc.spacing - half + shift};
         s.rotation = gb::QuatFromEuler({static_cast<float>(i * 7 % 20), static_cast<float>(i * 37 % 360), 0});
         s.compound = i % sc.compoundEvery == 0;
         s.mass = s.compound ? static_cast<float>(sc.compound.children) * 0.4f : 1;
-        specs.push_back(s);
+        plans.push_back(s);
     }
-    return specs;
+    return plans;
 }
 
 // --- Ours --------------------------------------------------------------------------------------
@@ -125,7 +125,7 @@ struct OurWorld {
         gb::SceneObject& ground = scene->CreateObject("Ground");
         ground.SetPosition({0, -0.5f, 0});
         ground.AddComponent<gb::BoxCollider>().size = {400, 1, 400};
-        for (const BodySpec& s : Layout(sc, n)) {
+        for (const BodyPlan& s : Layout(sc, n)) {
             gb::SceneObject& o = scene->CreateObject("Body");
             o.SetPositionAndRotation(s.position, s.rotation);
             if (s.compound) {
@@ -185,7 +185,7 @@ struct BareWorld {
         ground.setFriction(friction);
         world.addCollisionObject(&ground);
         ground.forceActivationState(ISLAND_SLEEPING);
-        for (const BodySpec& s : Layout(sc, n)) {
+        for (const BodyPlan& s : Layout(sc, n)) {
             const gb::Quat q = glm::normalize(s.rotation);  // as SceneObject::SetRotation keeps it
             const btTransform pose(btQuaternion(q.x, q.y, q.z, q.w), btVector3(s.position.x, s.position.y, s.position.z));
             if (!s.compound && primitiveBoxes) {

@@ -13,7 +13,7 @@ namespace gb::bench {
 
 namespace {
 
-bool DescribeShape(const btCollisionShape& shape, BareShapeSpec& out) {
+bool DescribeShape(const btCollisionShape& shape, BareShapeLayout& out) {
     out.margin = shape.getMargin();
     switch (shape.getShapeType()) {
     case BOX_SHAPE_PROXYTYPE:
@@ -36,7 +36,7 @@ bool DescribeShape(const btCollisionShape& shape, BareShapeSpec& out) {
     }
 }
 
-std::unique_ptr<btCollisionShape> MakeShape(const BareShapeSpec& s) {
+std::unique_ptr<btCollisionShape> MakeShape(const BareShapeLayout& s) {
     std::unique_ptr<btConvexInternalShape> shape;
     switch (s.kind) {
     case BareShapeKind::Box: shape = std::make_unique<btBoxShape>(s.halfExtents); break;
@@ -53,31 +53,31 @@ std::unique_ptr<btCollisionShape> MakeShape(const BareShapeSpec& s) {
 
 }  // namespace
 
-BareWorldSpec DescribeWorld(btDiscreteDynamicsWorld& world) {
-    BareWorldSpec spec;
-    spec.gravity = world.getGravity();
+BareWorldLayout DescribeWorld(btDiscreteDynamicsWorld& world) {
+    BareWorldLayout layout;
+    layout.gravity = world.getGravity();
     auto* dispatcher = static_cast<btCollisionDispatcher*>(world.getDispatcher());
     auto* configuration = static_cast<btDefaultCollisionConfiguration*>(dispatcher->getCollisionConfiguration());
-    spec.manifoldPool = configuration->getPersistentManifoldPool()->getMaxCount();
-    spec.algorithmPool = configuration->getCollisionAlgorithmPool()->getMaxCount();
+    layout.manifoldPool = configuration->getPersistentManifoldPool()->getMaxCount();
+    layout.algorithmPool = configuration->getCollisionAlgorithmPool()->getMaxCount();
     const btCollisionObjectArray& objects = world.getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i) {
         const btCollisionObject& o = *objects[i];
-        BareObjectSpec s;
-        spec.sources.push_back(&o);
+        BareObjectLayout s;
+        layout.sources.push_back(&o);
         const btCollisionShape& shape = *o.getCollisionShape();
         if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
             const auto& compound = static_cast<const btCompoundShape&>(shape);
             s.compound = true;
             for (int k = 0; k < compound.getNumChildShapes(); ++k) {
-                BareChildSpec child{compound.getChildTransform(k), {}};
+                BareChildLayout child{compound.getChildTransform(k), {}};
                 if (DescribeShape(*compound.getChildShape(k), child.shape)) s.children.push_back(child);
-                else ++spec.unsupportedShapes;
+                else ++layout.unsupportedShapes;
             }
         } else {
-            BareChildSpec own{btTransform::getIdentity(), {}};
+            BareChildLayout own{btTransform::getIdentity(), {}};
             if (DescribeShape(shape, own.shape)) s.children.push_back(own);
-            else ++spec.unsupportedShapes;
+            else ++layout.unsupportedShapes;
         }
         s.pose = o.getWorldTransform();
         s.friction = o.getFriction();
@@ -106,34 +106,34 @@ BareWorldSpec DescribeWorld(btDiscreteDynamicsWorld& world) {
             s.angularSleep = rb->getAngularSleepingThreshold();
             s.bodyFlags = rb->getFlags();
         }
-        spec.objects.push_back(std::move(s));
+        layout.objects.push_back(std::move(s));
     }
     // Pairs Bullet's own test lets through and the engine's dispatcher refuses: one assembly.
     for (int i = 0; i < objects.size(); ++i)
         for (int j = i + 1; j < objects.size(); ++j)
             if (dispatcher->btCollisionDispatcher::needsCollision(objects[i], objects[j]) &&
                 !dispatcher->needsCollision(objects[i], objects[j]))
-                spec.ignoredPairs.emplace_back(i, j);
-    return spec;
+                layout.ignoredPairs.emplace_back(i, j);
+    return layout;
 }
 
-BareWorld::BareWorld(const BareWorldSpec& spec) {
+BareWorld::BareWorld(const BareWorldLayout& layout) {
     btDefaultCollisionConstructionInfo pools;
-    pools.m_defaultMaxPersistentManifoldPoolSize = spec.manifoldPool;
-    pools.m_defaultMaxCollisionAlgorithmPoolSize = spec.algorithmPool;
+    pools.m_defaultMaxPersistentManifoldPoolSize = layout.manifoldPool;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = layout.algorithmPool;
     m_configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     m_dispatcher = std::make_unique<btCollisionDispatcher>(m_configuration.get());
     m_broadphase = std::make_unique<btDbvtBroadphase>();
     m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
                                                         m_configuration.get());
-    m_world->setGravity(spec.gravity);
+    m_world->setGravity(layout.gravity);
     m_world->setForceUpdateAllAabbs(false);
-    for (const BareObjectSpec& s : spec.objects) {
+    for (const BareObjectLayout& s : layout.objects) {
         btCollisionShape* shape = nullptr;
         if (s.compound) {
             auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(s.children.size()));
-            for (const BareChildSpec& c : s.children) {
+            for (const BareChildLayout& c : s.children) {
                 m_shapes.push_back(MakeShape(c.shape));
                 compound->addChildShape(c.local, m_shapes.back().get());
             }
@@ -179,8 +179,8 @@ BareWorld::BareWorld(const BareWorldSpec& spec) {
             m_objects.push_back(std::move(object));
         }
     }
-    for (size_t i = 0; i < spec.sources.size() && i < m_objects.size(); ++i) m_bySource[spec.sources[i]] = m_objects[i].get();
-    for (const auto& [a, b] : spec.ignoredPairs) {
+    for (size_t i = 0; i < layout.sources.size() && i < m_objects.size(); ++i) m_bySource[layout.sources[i]] = m_objects[i].get();
+    for (const auto& [a, b] : layout.ignoredPairs) {
         m_objects[static_cast<size_t>(a)]->setIgnoreCollisionCheck(m_objects[static_cast<size_t>(b)].get(), true);
         m_objects[static_cast<size_t>(b)]->setIgnoreCollisionCheck(m_objects[static_cast<size_t>(a)].get(), true);
     }
@@ -279,17 +279,17 @@ bool Get(std::FILE* f, T& value) {
 
 }  // namespace
 
-bool SaveSpec(const BareWorldSpec& spec, const std::filesystem::path& file) {
+bool SaveLayout(const BareWorldLayout& layout, const std::filesystem::path& file) {
     std::FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) return false;
-    Put(f, spec.gravity);
-    Put(f, spec.manifoldPool);
-    Put(f, spec.algorithmPool);
-    Put(f, spec.objects.size());
-    for (const BareObjectSpec& s : spec.objects) {
+    Put(f, layout.gravity);
+    Put(f, layout.manifoldPool);
+    Put(f, layout.algorithmPool);
+    Put(f, layout.objects.size());
+    for (const BareObjectLayout& s : layout.objects) {
         Put(f, s.children.size());
-        for (const BareChildSpec& c : s.children) Put(f, c);
-        BareObjectSpec plain = s;
+        for (const BareChildLayout& c : s.children) Put(f, c);
+        BareObjectLayout plain = s;
         plain.children.clear();
         // The fields after the children, as one block each.
         Put(f, plain.rigid);
@@ -308,18 +308,18 @@ bool SaveSpec(const BareWorldSpec& spec, const std::filesystem::path& file) {
         const int ints[] = {plain.collisionFlags, plain.bodyFlags, plain.activation, plain.group, plain.mask};
         Put(f, ints);
     }
-    Put(f, spec.ignoredPairs.size());
-    for (const auto& p : spec.ignoredPairs) Put(f, p);
+    Put(f, layout.ignoredPairs.size());
+    for (const auto& p : layout.ignoredPairs) Put(f, p);
     return std::fclose(f) == 0;
 }
 
-bool LoadSpec(BareWorldSpec& spec, const std::filesystem::path& file) {
+bool LoadLayout(BareWorldLayout& layout, const std::filesystem::path& file) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) return false;
     size_t count = 0;
-    bool ok = Get(f, spec.gravity) && Get(f, spec.manifoldPool) && Get(f, spec.algorithmPool) && Get(f, count);
+    bool ok = Get(f, layout.gravity) && Get(f, layout.manifoldPool) && Get(f, layout.algorithmPool) && Get(f, count);
     for (size_t i = 0; ok && i < count; ++i) {
-        BareObjectSpec s;
+        BareObjectLayout s;
         size_t children = 0;
         ok = Get(f, children);
         for (size_t k = 0; ok && k < children; ++k) ok = Get(f, s.children.emplace_back());
@@ -333,11 +333,11 @@ bool LoadSpec(BareWorldSpec& spec, const std::filesystem::path& file) {
         s.rollingFriction = scalars[4], s.linearSleep = scalars[5], s.angularSleep = scalars[6];
         s.deactivationTime = scalars[7];
         s.collisionFlags = ints[0], s.bodyFlags = ints[1], s.activation = ints[2], s.group = ints[3], s.mask = ints[4];
-        spec.objects.push_back(std::move(s));
+        layout.objects.push_back(std::move(s));
     }
     size_t pairs = 0;
     ok = ok && Get(f, pairs);
-    for (size_t i = 0; ok && i < pairs; ++i) ok = Get(f, spec.ignoredPairs.emplace_back());
+    for (size_t i = 0; ok && i < pairs; ++i) ok = Get(f, layout.ignoredPairs.emplace_back());
     std::fclose(f);
     return ok;
 }

@@ -16,7 +16,7 @@ namespace gb::bench {
 
 enum class BareShapeKind : int { Box, Sphere, Capsule };
 
-struct BareShapeSpec {
+struct BareShapeLayout {
     BareShapeKind kind = BareShapeKind::Box;
     btVector3 halfExtents{0, 0, 0};  // box, margin included
     btScalar radius = 0;             // sphere, capsule
@@ -25,15 +25,15 @@ struct BareShapeSpec {
     btScalar margin = 0;
 };
 
-struct BareChildSpec {
+struct BareChildLayout {
     btTransform local;
-    BareShapeSpec shape;
+    BareShapeLayout shape;
 };
 
-struct BareObjectSpec {
+struct BareObjectLayout {
     bool rigid = false;
     bool compound = false;
-    std::vector<BareChildSpec> children;  // a compound's children, or the one shape of its own
+    std::vector<BareChildLayout> children;  // a compound's children, or the one shape of its own
     btTransform pose;
     btScalar mass = 0;
     btVector3 inertia{0, 0, 0};
@@ -47,23 +47,23 @@ struct BareObjectSpec {
     int group = -1, mask = -1;
 };
 
-struct BareWorldSpec {
+struct BareWorldLayout {
     // The world's object each description was read from (in this process only; not saved).
     std::vector<const btCollisionObject*> sources;
     btVector3 gravity{0, -9.81f, 0};
     int manifoldPool = 4096, algorithmPool = 4096;
-    std::vector<BareObjectSpec> objects;
+    std::vector<BareObjectLayout> objects;
     // Pairs (by index into objects) the engine never lets collide: the parts of one assembly.
     std::vector<std::pair<int, int>> ignoredPairs;
     int unsupportedShapes = 0;  // shapes of a kind the description does not cover (left out)
 };
 
 // Reads every object of `world` (after its latest step) into a description.
-BareWorldSpec DescribeWorld(btDiscreteDynamicsWorld& world);
+BareWorldLayout DescribeWorld(btDiscreteDynamicsWorld& world);
 
 // Writes or reads a description to or from a file (for the bare process of the memory check).
-bool SaveSpec(const BareWorldSpec& spec, const std::filesystem::path& file);
-bool LoadSpec(BareWorldSpec& spec, const std::filesystem::path& file);
+bool SaveLayout(const BareWorldLayout& layout, const std::filesystem::path& file);
+bool LoadLayout(BareWorldLayout& layout, const std::filesystem::path& file);
 
 // One object as a step's simulation found it (Bullet's pre-tick): after gravity and every force,
 // motion and move the game put in for the step.
@@ -108,7 +108,7 @@ private:
 
 class BareWorld {
 public:
-    explicit BareWorld(const BareWorldSpec& spec);
+    explicit BareWorld(const BareWorldLayout& layout);
     ~BareWorld();
     BareWorld(const BareWorld&) = delete;
     BareWorld& operator=(const BareWorld&) = delete;

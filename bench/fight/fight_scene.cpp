@@ -237,7 +237,7 @@ void FightScene::FollowWithCamera() {
 
 btDiscreteDynamicsWorld& FightScene::Physics() { return PhysicsWorld::Of(m_engine->CurrentScene())->BulletWorld(); }
 
-BareWorldSpec FightScene::DescribePhysics() {
+BareWorldLayout FightScene::DescribePhysics() {
     PhysicsWorld& world = *PhysicsWorld::Of(m_engine->CurrentScene());
     world.SyncTransforms();
     return DescribeWorld(world.BulletWorld());

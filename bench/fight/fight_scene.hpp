@@ -43,7 +43,7 @@ public:
     // the air for about five seconds.
     void LaunchFlyingArrows();
     // The physics world as it stands, for a bare copy.
-    BareWorldSpec DescribePhysics();
+    BareWorldLayout DescribePhysics();
     // The engine's Bullet world, for recording the steps it takes.
     btDiscreteDynamicsWorld& Physics();
 
