@@ -164,6 +164,7 @@ struct BodyRecord {
     // kinematic parts riding on it, never collide with each other.
     uint32_t assembly = 0;
     int depth = 0;            // of the owner in the hierarchy: pulls go parents first
+    uint32_t pullIndex = 0;   // its place in the pull order, while in the world
     std::optional<MotionSnapshot> inherit;  // the body its colliders came from, when new
 
     bool Dynamic() const { return !applied.kinematic; }
@@ -304,6 +305,9 @@ private:
     // Poses, forces and motion (world_sync.cpp).
     void MarkDirty(ColliderRecord& rec);
     void MarkSubtreeMoved(const SceneObject& object);
+    void MarkOwnerMoved(BodyRecord& b);
+    void PushBodies(bool fields, bool forQuery);
+    void PushMovedOwners(bool forQuery);
     void MarkNestedMoved(const BodyRecord& b);
     void TakeMovedObjects(bool markSubtrees);
     void SyncCompoundChild(ColliderRecord& rec);
@@ -343,6 +347,11 @@ private:
     // whose transform code wrote (their subtrees moved), and colliders written or moved.
     std::vector<Ref<SceneObject>> m_moved;
     std::vector<ColliderRecord*> m_dirty;
+    // Bodies in the world whose owner moved since the last sync (ownerMoved set), for a query's
+    // sync, which has only those to push. A structural pass marks every body and the sync after
+    // it goes through them all.
+    std::vector<BodyRecord*> m_ownersMoved;
+    bool m_recentreDue = true;  // some body's compound changed (membershipDirty or poseDirty)
     std::vector<BodyRecord*> m_forced;  // bodies with queued forces
     bool m_pulling = false;  // writing the step's poses back: those are no news to the world
     float m_stepSeconds = 0.02f;

@@ -266,6 +266,7 @@ void WorldImpl::RebuildStructure() {
     std::sort(m_pullOrder.begin(), m_pullOrder.end(), [](const BodyRecord* x, const BodyRecord* y) {
         return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
     });
+    for (size_t i = 0; i < m_pullOrder.size(); ++i) m_pullOrder[i]->pullIndex = static_cast<uint32_t>(i);
     // Parents come first, so the nearest body above already knows its assembly.
     for (BodyRecord* b : m_pullOrder) {
         b->assembly = b->id;
@@ -301,6 +302,7 @@ void WorldImpl::ReserveForPlay() {
     reserve(m_pullOrder);
     reserve(m_moved);
     reserve(m_dirty);
+    reserve(m_ownersMoved);
     reserve(m_forced);
     reserve(m_quietStarts);
     for (const std::size_t size : {sizeof(ColliderRecord), sizeof(BodyRecord), sizeof(btRigidBody), sizeof(btCompoundShape),
@@ -345,7 +347,7 @@ void WorldImpl::Place(ColliderRecord& rec, BodyRecord* body, Placement placement
         auto at = std::lower_bound(body->children.begin(), body->children.end(), &rec,
                                    [](const ColliderRecord* x, const ColliderRecord* y) { return x->id < y->id; });
         body->children.insert(at, &rec);
-        body->membershipDirty = true;
+        body->membershipDirty = m_recentreDue = true;
     } else {
         MakeOwnObject(rec);
     }
@@ -357,7 +359,7 @@ void WorldImpl::Unplace(ColliderRecord& rec, bool leavingSimulation) {
         if (b.inWorld) ActivatePartners(*b.rb);
         b.compound->removeChildShape(rec.shape.get());
         std::erase(b.children, &rec);
-        b.membershipDirty = true;
+        b.membershipDirty = m_recentreDue = true;
     } else if (rec.placement == Placement::Own) {
         ActivatePartners(*rec.object);
         m_world->removeCollisionObject(rec.object.get());
@@ -385,7 +387,7 @@ void WorldImpl::Reshape(ColliderRecord& rec) {
         if (rec.body->inWorld) ActivatePartners(*rec.body->rb);
         rec.body->compound->removeChildShape(rec.shape.get());
         BuildShape(rec);
-        rec.body->membershipDirty = true;
+        rec.body->membershipDirty = m_recentreDue = true;
     } else if (rec.placement == Placement::Own) {
         ActivatePartners(*rec.object);
         m_world->removeCollisionObject(rec.object.get());

@@ -41,15 +41,21 @@ void WorldImpl::MarkSubtreeMoved(const SceneObject& object) {
         if (auto* collider = dynamic_cast<Collider*>(c.get())) {
             if (collider->m_record) MarkDirty(*collider->m_record);
         } else if (auto* body = detail::ComponentAs<PhysicsBody>(c.get())) {
-            if (body->m_record) body->m_record->ownerMoved = true;
+            if (body->m_record) MarkOwnerMoved(*body->m_record);
         }
     }
     for (const SceneObject* child : object.Children()) MarkSubtreeMoved(*child);
 }
 
+void WorldImpl::MarkOwnerMoved(BodyRecord& b) {
+    if (b.ownerMoved) return;  // listed already, or every body is due a look
+    b.ownerMoved = true;
+    m_ownersMoved.push_back(&b);
+}
+
 void WorldImpl::MarkNestedMoved(const BodyRecord& b) {
     for (BodyRecord* nested : b.nested) {
-        nested->ownerMoved = true;
+        MarkOwnerMoved(*nested);
         MarkNestedMoved(*nested);
     }
 }
@@ -108,7 +114,7 @@ int WorldImpl::PollPose(ColliderRecord& rec, const SceneObject* owner, Vec3 owne
 void WorldImpl::SyncCompoundChild(ColliderRecord& rec) {
     const int change = PollPose(rec, &rec.body->body->Object());
     if (change & kReshaped) Reshape(rec);
-    else if (change & kMoved) rec.body->poseDirty = true;
+    else if (change & kMoved) rec.body->poseDirty = m_recentreDue = true;
 }
 
 // A trigger rides on its body: it goes where the body's object is.
@@ -153,9 +159,11 @@ void NoteFieldsSeen(const PhysicsBody& body, BodyRecord& b) {
 // now, and the next sync's byte test passes without a field by field comparison.
 void NoteMotionSeen(const PhysicsBody& body, BodyRecord& b) {
     if (!b.fieldsSeenValid) return;
-    const auto* motion = reinterpret_cast<const unsigned char*>(&body.velocity);
-    const size_t at = static_cast<size_t>(motion - FieldBytes(body));
-    std::memcpy(b.fieldsSeen.data() + at, motion, BodyRecord::kFieldBytes - at);
+    // The two motion fields end the span (NoteFieldsSeen checked its length): a copy of a size
+    // known here is a few moves, not a call.
+    constexpr size_t kMotionBytes = 2 * sizeof(Vec3);
+    static_assert(BodyRecord::kFieldBytes > kMotionBytes);
+    std::memcpy(b.fieldsSeen.data() + (BodyRecord::kFieldBytes - kMotionBytes), &body.velocity, kMotionBytes);
 }
 
 }  // namespace
@@ -238,24 +246,21 @@ void WorldImpl::Sync(SyncFor what) {
         for (auto& rec : m_colliders)
             if (rec->placement != Placement::None) MarkDirty(*rec);
         for (auto& b : m_bodies) b->ownerMoved = true;
+        m_ownersMoved.clear();  // the pass may have dropped some; all are looked at below
+        m_recentreDue = true;
     }
     TakeMovedObjects(!rebuilt);
     // In id order, as a structural pass goes: Bullet's object order follows.
     std::sort(m_dirty.begin(), m_dirty.end(), [](const ColliderRecord* x, const ColliderRecord* y) { return x->id < y->id; });
     for (ColliderRecord* rec : m_dirty)
         if (rec->placement == Placement::Compound) SyncCompoundChild(*rec);
-    for (BodyRecord* b : m_pullOrder)
-        if (b->membershipDirty || b->poseDirty) Recentre(*b);
-    // A query reads poses and shapes alone, so a body whose object did not move waits for the
-    // step's sync to have its fields read. Otherwise: the test PushBody starts with, here; most
-    // bodies have nothing new, so first the quicker one, whether their fields are as they were
-    // when they last matched.
-    const bool fields = what != SyncFor::Query;
-    for (BodyRecord* b : m_pullOrder) {
-        if (!b->ownerMoved && (!fields || FieldsUnchanged(*b->body, *b))) continue;
-        if (b->ownerMoved || !FieldsAsSynced(*b->body, *b)) PushBody(*b, forQuery);
-        NoteFieldsSeen(*b->body, *b);
+    if (m_recentreDue) {
+        m_recentreDue = false;
+        for (BodyRecord* b : m_pullOrder)
+            if (b->membershipDirty || b->poseDirty) Recentre(*b);
     }
+    if (what == SyncFor::Query && !rebuilt) PushMovedOwners(forQuery);
+    else PushBodies(what != SyncFor::Query, forQuery);
     for (ColliderRecord* rec : m_dirty) {
         if (rec->placement == Placement::Own) PushOwnObject(*rec, forQuery);
         rec->dirty = false;
@@ -263,6 +268,32 @@ void WorldImpl::Sync(SyncFor what) {
     m_dirty.clear();
     // A body switched between kinematic and dynamic: one more structural pass.
     if (m_structureDirty) Sync(what);
+}
+
+// Every body in pull order: the test PushBody starts with, here. Most bodies have nothing new,
+// so first the quicker test, whether their fields are as they were when they last matched.
+void WorldImpl::PushBodies(bool fields, bool forQuery) {
+    for (BodyRecord* b : m_pullOrder) {
+        if (!b->ownerMoved && (!fields || FieldsUnchanged(*b->body, *b))) continue;
+        if (b->ownerMoved || !FieldsAsSynced(*b->body, *b)) PushBody(*b, forQuery);
+        NoteFieldsSeen(*b->body, *b);
+    }
+    m_ownersMoved.clear();
+}
+
+// A query reads poses and shapes alone, so only the bodies whose objects moved are pushed, in
+// pull order as a full sync pushes them; the others wait for the step's sync to have their
+// fields read.
+void WorldImpl::PushMovedOwners(bool forQuery) {
+    if (m_ownersMoved.empty()) return;
+    std::sort(m_ownersMoved.begin(), m_ownersMoved.end(),
+              [](const BodyRecord* x, const BodyRecord* y) { return x->pullIndex < y->pullIndex; });
+    for (BodyRecord* b : m_ownersMoved) {
+        if (!b->inWorld) continue;  // looked at when it enters, after a structural pass
+        PushBody(*b, forQuery);
+        NoteFieldsSeen(*b->body, *b);
+    }
+    m_ownersMoved.clear();
 }
 
 // Queued forces, in the ways PhysicsBody documents. Linear forces go through Bullet (over the
