@@ -46,14 +46,15 @@ RayProbe::RayProbe(const btVector3& from, const btVector3& to, btCollisionWorld:
         m_signs[i] = m_rayDirectionInverse[i] < 0.0 ? 1u : 0u;
     }
     m_lambda_max = direction.dot(to - from);
+    constexpr btScalar kShortRay = 2;
+    m_short = (to - from).length2() <= kShortRay * kShortRay;
 }
 
 // The objects whose bounds meet a short segment's are found sooner box against box than by the
 // ray's walk through the tree (each is then met by the ray itself); a long ray's box would take
 // in far more than the ray meets.
 void RayProbe::Cast(btBroadphaseInterface& broadphase) {
-    constexpr btScalar kShortRay = 2;
-    if ((m_to - m_from).length2() > kShortRay * kShortRay) {
+    if (!m_short) {
         broadphase.rayTest(m_from, m_to, *this);
         return;
     }
@@ -69,33 +70,58 @@ bool RayProbe::process(const btBroadphaseProxy* proxy) {
     if (!m_result.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
     const btCollisionShape& shape = *object->getCollisionShape();
     const btTransform& pose = object->getWorldTransform();
-    if (shape.isCompound()) {
-        const auto& compound = static_cast<const btCompoundShape&>(shape);
-        const btDbvt* tree = compound.getDynamicAabbTree();
-        if (!tree || !tree->m_root) {
-            for (int i = 0; i < compound.getNumChildShapes(); ++i) TestChild(*object, compound, pose, i);
-            return true;
-        }
-        // Only the children whose bounds the ray crosses, found in the compound's own tree in
-        // its frame, as Bullet's compound test finds them.
-        struct Leaves final : btDbvt::ICollide {
-            Leaves(RayProbe& probe, const btCollisionObject& object, const btCompoundShape& compound, const btTransform& pose)
-                : m_probe(probe), m_object(object), m_compound(compound), m_pose(pose) {}
-            void Process(const btDbvtNode* leaf) override { m_probe.TestChild(m_object, m_compound, m_pose, leaf->dataAsInt); }
-            RayProbe& m_probe;
-            const btCollisionObject& m_object;
-            const btCompoundShape& m_compound;
-            const btTransform& m_pose;
-        } leaves(*this, *object, compound, pose);
-        btDbvt::rayTest(tree->m_root, pose.invXform(m_from), pose.invXform(m_to), leaves);
-    } else {
-        TestShape(*object, shape, pose, -1);
-    }
+    if (shape.isCompound()) TestCompound(*object, static_cast<const btCompoundShape&>(shape), pose);
+    else TestShape(*object, shape, pose, -1);
     return true;
 }
 
-void RayProbe::TestChild(const btCollisionObject& object, const btCompoundShape& compound, const btTransform& pose, int child) {
-    TestShape(object, *compound.getChildShape(child), pose * compound.getChildTransform(child), child);
+// Only the children whose bounds the ray reaches, found in the compound's own tree in its frame,
+// as Bullet's compound test finds them: a short ray by its bounds (a box against each node, far
+// cheaper than the ray's slab test), a long one by the ray itself.
+void RayProbe::TestCompound(const btCollisionObject& object, const btCompoundShape& compound, const btTransform& pose) {
+    const btVector3 from = pose.invXform(m_from), to = pose.invXform(m_to);
+    struct Leaves final : btDbvt::ICollide {
+        Leaves(RayProbe& probe, const btCollisionObject& object, const btCompoundShape& compound, const btTransform& pose,
+               const btVector3& from, const btVector3& to)
+            : m_probe(probe), m_object(object), m_compound(compound), m_pose(pose), m_from(from), m_to(to) {}
+        void Process(const btDbvtNode* leaf) override { Test(leaf->dataAsInt); }
+        void Test(int child) { m_probe.TestChild(m_object, m_compound, m_pose, child, m_from, m_to); }
+        RayProbe& m_probe;
+        const btCollisionObject& m_object;
+        const btCompoundShape& m_compound;
+        const btTransform& m_pose;
+        const btVector3& m_from;
+        const btVector3& m_to;
+    } leaves(*this, object, compound, pose, from, to);
+    const btDbvt* tree = compound.getDynamicAabbTree();
+    if (!tree || !tree->m_root) {
+        for (int i = 0; i < compound.getNumChildShapes(); ++i) leaves.Test(i);
+    } else if (m_short) {
+        btVector3 low = from, high = from;
+        low.setMin(to);
+        high.setMax(to);
+        tree->collideTV(tree->m_root, btDbvtVolume::FromMM(low, high), leaves);
+    } else {
+        btDbvt::rayTest(tree->m_root, from, to, leaves);
+    }
+}
+
+// A child box is met in the compound's frame, where the ray already is (the fraction along the
+// ray is the same in any frame); other child shapes go to Bullet's test at their world pose.
+void RayProbe::TestChild(const btCollisionObject& object, const btCompoundShape& compound, const btTransform& pose, int child,
+                         const btVector3& from, const btVector3& to) {
+    const btCollisionShape& shape = *compound.getChildShape(child);
+    const btTransform& local = compound.getChildTransform(child);
+    if (shape.getShapeType() != BOX_SHAPE_PROXYTYPE) {
+        TestShape(object, shape, pose * local, child);
+        return;
+    }
+    btScalar fraction = 0;
+    btVector3 normal;
+    if (!EnterBox(from, to, local, static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin(),
+                  m_result.m_closestHitFraction, fraction, normal))
+        return;
+    Report(object, child, pose.getBasis() * normal, fraction);
 }
 
 void RayProbe::TestShape(const btCollisionObject& object, const btCollisionShape& shape, const btTransform& pose, int child) {
@@ -104,12 +130,8 @@ void RayProbe::TestShape(const btCollisionObject& object, const btCollisionShape
         const btVector3 half = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
         btScalar fraction = 0;
         btVector3 normal;
-        if (!EnterBox(m_from, m_to, pose, half, m_result.m_closestHitFraction, fraction, normal)) return;
-        btCollisionWorld::LocalShapeInfo info;
-        info.m_shapePart = -1;
-        info.m_triangleIndex = child;
-        btCollisionWorld::LocalRayResult hit(&object, child >= 0 ? &info : nullptr, normal, fraction);
-        m_result.addSingleResult(hit, true);
+        if (EnterBox(m_from, m_to, pose, half, m_result.m_closestHitFraction, fraction, normal))
+            Report(object, child, normal, fraction);
         return;
     }
     const btCollisionObjectWrapper wrap(nullptr, &shape, &object, pose, -1, child);
@@ -119,6 +141,14 @@ void RayProbe::TestShape(const btCollisionObject& object, const btCollisionShape
     }
     ChildResult adder(m_result, child);
     btCollisionWorld::rayTestSingleInternal(m_fromPose, m_toPose, &wrap, adder);
+}
+
+void RayProbe::Report(const btCollisionObject& object, int child, const btVector3& normal, btScalar fraction) {
+    btCollisionWorld::LocalShapeInfo info;
+    info.m_shapePart = -1;
+    info.m_triangleIndex = child;
+    btCollisionWorld::LocalRayResult hit(&object, child >= 0 ? &info : nullptr, normal, fraction);
+    m_result.addSingleResult(hit, true);
 }
 
 bool RayProbe::EnterBox(const btVector3& from, const btVector3& to, const btTransform& pose, const btVector3& half,

@@ -21,15 +21,20 @@ public:
     bool process(const btBroadphaseProxy* proxy) override;
 
     // The fraction of the ray (0..1) at which it enters the box of these half extents at this
-    // pose, with the face's world normal, when it starts outside and enters before `limit`.
+    // pose, with the face's normal, when it starts outside and enters before `limit`. The ray,
+    // the pose and the normal are in one frame (the world's, or a compound's).
     static bool EnterBox(const btVector3& from, const btVector3& to, const btTransform& pose, const btVector3& half,
                          btScalar limit, btScalar& fraction, btVector3& normal);
 
 private:
-    void TestChild(const btCollisionObject& object, const btCompoundShape& compound, const btTransform& pose, int child);
+    void TestCompound(const btCollisionObject& object, const btCompoundShape& compound, const btTransform& pose);
+    void TestChild(const btCollisionObject& object, const btCompoundShape& compound, const btTransform& pose, int child,
+                   const btVector3& from, const btVector3& to);
     void TestShape(const btCollisionObject& object, const btCollisionShape& shape, const btTransform& pose, int child);
+    void Report(const btCollisionObject& object, int child, const btVector3& normal, btScalar fraction);
 
     btVector3 m_from, m_to;
+    bool m_short = false;  // short enough to find what it meets by its bounds
     btTransform m_fromPose, m_toPose;
     btCollisionWorld::RayResultCallback& m_result;
 };

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/physics/bullet_convert.hpp"
 #include "platform/physics/ray_probe.hpp"
 #include "platform/physics/sphere_probe.hpp"
 #include "tests/platform/physics/physics_test_support.hpp"
@@ -256,6 +257,66 @@ TEST(RayProbe, MeetsATurnedBoxWhereBulletsRayTestDoes) {
     world.removeCollisionObject(&box);
     EXPECT_GT(compared, 1500);
     EXPECT_GT(hits, 500) << "the rays aim at the box, most should meet it";
+}
+
+// A body's boxes are met in the compound's frame, found through its bounds tree, by the bounds of
+// a short ray or by a long ray's walk. The reference is a search over every box at its world pose,
+// with the same slab test: a turned vehicle of turned boxes, rays from all around through a point
+// inside one of them, of both lengths, meet the same box first at the same point and normal.
+TEST(RayProbe, MeetsTheNearestBoxOfATurnedBodyAsASearchOverItsBoxesDoes) {
+    PhysicsScene s;
+    SceneObject& root = s.Object("Vehicle", {1, 2, -1});
+    root.SetRotation(QuatFromEuler({20, 35, -10}));
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(-1, 1), size(0.2f, 1.2f);
+    std::vector<BoxCollider*> boxes;
+    for (int i = 0; i < 12; ++i) {
+        SceneObject& part = s.Object("Part", {}, &root);
+        part.SetLocalPosition({unit(random) * 2, unit(random), unit(random) * 2});
+        part.SetLocalRotation(QuatFromEuler({unit(random) * 90, unit(random) * 90, unit(random) * 90}));
+        boxes.push_back(&s.Box(part, {size(random), size(random), size(random)}, {unit(random) * 0.2f, 0, 0}));
+    }
+    s.Body(root, 1, false);
+    s.Step();
+    // The nearest box the ray enters, each box on its own at its world pose.
+    auto nearest = [&](const btVector3& from, const btVector3& to, btScalar& fraction, btVector3& normal) {
+        const BoxCollider* found = nullptr;
+        fraction = 1;
+        for (const BoxCollider* box : boxes) {
+            const SceneObject& o = box->Object();
+            const btTransform pose(physics_detail::ToBt(o.Rotation()), physics_detail::ToBt(o.TransformPoint(box->center.Get())));
+            btScalar f = 0;
+            btVector3 n;
+            if (physics_detail::RayProbe::EnterBox(from, to, pose, physics_detail::ToBt(box->size.Get() * 0.5f), fraction, f, n)) {
+                found = box;
+                fraction = f;
+                normal = n;
+            }
+        }
+        return found;
+    };
+    int hits = 0;
+    for (int i = 0; i < 400; ++i) {
+        const BoxCollider& target = *boxes[static_cast<size_t>(i) % boxes.size()];
+        const Vec3 through = target.Object().TransformPoint(target.center.Get() + Vec3{unit(random), unit(random), unit(random)} *
+                                                                                target.size.Get() * 0.3f);
+        const Vec3 direction = glm::normalize(Vec3{unit(random), unit(random), unit(random)});
+        const Vec3 from = through - direction * 1.2f;
+        for (const float length : {1.5f, 8.0f}) {
+            btScalar fraction = 0;
+            btVector3 normal(0, 0, 0);
+            const BoxCollider* expected =
+                nearest(physics_detail::ToBt(from), physics_detail::ToBt(from + direction * length), fraction, normal);
+            const auto hit = s.world->Raycast(from, direction, length);
+            ASSERT_EQ(hit.has_value(), expected != nullptr) << "ray " << i << " of " << length << " m";
+            if (!hit) continue;
+            ++hits;
+            EXPECT_EQ(hit->collider, expected) << "ray " << i << " of " << length << " m";
+            EXPECT_NEAR(hit->distance, fraction * length, 1e-3f) << "ray " << i << " of " << length << " m";
+            ExpectNear(hit->normal, {normal.x(), normal.y(), normal.z()}, 1e-3f, "normal");
+        }
+    }
+    EXPECT_GT(hits, 400) << "most rays start outside every box and pass through one";
 }
 
 TEST(Raycast, ReportsTheBodysObjectAndTheChildCollider) {
