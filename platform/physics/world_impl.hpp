@@ -202,6 +202,10 @@ inline ColliderRecord* ColliderOf(const btCollisionObject* object, int index) {
     const btCollisionShape* shape = object ? ShapeOf(object, index) : nullptr;
     return shape ? static_cast<ColliderRecord*>(shape->getUserPointer()) : nullptr;
 }
+// Whether a Bullet object holds a collider someone hears of (ColliderRecord::listens), kept in its
+// third user index: the narrowphase notes only the pairs with such a side for contact tracking.
+inline void MarkHeard(btCollisionObject& object, bool heard) { object.setUserIndex3(heard ? 1 : 0); }
+inline bool Heard(const btCollisionObject& object) { return object.getUserIndex3() == 1; }
 // The step in which a Bullet object took part, kept in its second user index: its pairs ran
 // through the narrowphase, or, for a body, it was awake after the step.
 inline void MarkTookPart(btCollisionObject& object, uint32_t step) { object.setUserIndex2(static_cast<int>(step)); }
@@ -220,23 +224,28 @@ bool Reports(const ColliderRecord& a, const ColliderRecord& b);
 
 // Bullet's dispatcher, told to leave the parts of one assembly alone, and noting which pairs its
 // narrowphase runs (those with an awake side): only their manifolds can change in a step, so
-// contact tracking reads those and leaves the sleeping pairs' touches as they were.
+// contact tracking reads those, of the pairs someone hears of, and leaves the sleeping pairs'
+// touches as they were.
 class Dispatcher final : public btCollisionDispatcher {
 public:
     explicit Dispatcher(btCollisionConfiguration* configuration);
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
     bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
 
-    // The algorithms of the pairs run since BeginStep, in Bullet's pair order.
+    // The algorithms of the pairs with a heard side run since BeginStep, in Bullet's pair order,
+    // and whether any pair ran at all.
     const std::vector<btCollisionAlgorithm*>& Processed() const { return m_processed; }
+    bool AnyRan() const { return m_anyRan; }
     void BeginStep(uint32_t step) {
         m_processed.clear();
+        m_anyRan = false;
         m_step = step;
     }
 
 private:
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
     std::vector<btCollisionAlgorithm*> m_processed;  // reused from step to step
+    bool m_anyRan = false;
     uint32_t m_step = 0;
 };
 

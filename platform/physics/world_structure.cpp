@@ -122,7 +122,8 @@ void Dispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& bas
         const btScalar toi = pair.m_algorithm->calculateTimeOfImpact(o0, o1, info, &result);
         if (info.m_timeOfImpact > toi) info.m_timeOfImpact = toi;
     }
-    dispatcher.m_processed.push_back(pair.m_algorithm);
+    if (Heard(*o0) || Heard(*o1)) dispatcher.m_processed.push_back(pair.m_algorithm);
+    dispatcher.m_anyRan = true;
     MarkTookPart(*o0, dispatcher.m_step);
     MarkTookPart(*o1, dispatcher.m_step);
 }
@@ -333,6 +334,12 @@ void WorldImpl::NoteListeners() {
         }
         rec->listens = listens;
     }
+    // What the narrowphase reads of it: a body is heard when any of its colliders is.
+    for (BodyRecord* b : m_pullOrder) MarkHeard(*b->rb, false);
+    for (auto& rec : m_colliders) {
+        if (rec->placement == Placement::Own) MarkHeard(*rec->object, rec->listens);
+        else if (rec->placement == Placement::Compound && rec->listens) MarkHeard(*rec->body->rb, true);
+    }
 }
 
 void WorldImpl::Place(ColliderRecord& rec, BodyRecord* body, Placement placement) {
@@ -402,6 +409,7 @@ void WorldImpl::MakeOwnObject(ColliderRecord& rec) {
     o.setCollisionShape(rec.shape.get());
     o.setUserPointer(&rec);
     o.setUserIndex(kUserCollider);
+    MarkHeard(o, rec.listens);
     int flags = 0;
     if (rec.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (!rec.body) flags |= btCollisionObject::CF_STATIC_OBJECT;

@@ -374,7 +374,7 @@ void WorldImpl::Step(float stepSeconds) {
     m_world->stepSimulation(stepSeconds, 0);
     const bool anyAwake = Pull();
     // With every body asleep and no pair run, no contact can have begun or ended.
-    if (anyAwake || !m_dispatcher->Processed().empty()) {
+    if (anyAwake || m_dispatcher->AnyRan()) {
         m_tracker.Collect(*m_dispatcher, *this, m_step, m_begins);
         for (ColliderRecord* rec : m_quietStarts) rec->quietStart = false;
         m_quietStarts.clear();

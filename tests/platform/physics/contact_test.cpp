@@ -222,6 +222,26 @@ TEST(TriggerEnter, ReportsTheEnteringColliderOnceToBothSides) {
     EXPECT_NEAR(ball.Position().y, 0.5f, 0.02f) << "fell through the trigger onto the ground";
 }
 
+// Resizing a collider makes its Bullet object anew between structural passes; the new object
+// is still the one heard of, though only the trigger's side listens.
+TEST(TriggerEnter, ATriggerResizedInPlayStillHearsWhatEntersIt) {
+    PhysicsScene s;
+    s.Ground();
+    SceneObject& volume = s.Object("Lava", {0, 2, 0});
+    auto& trigger = s.Box(volume, {1, 1, 1});
+    trigger.isTrigger = true;
+    auto& probe = volume.AddComponent<ContactProbe>();
+    SceneObject& ball = s.Object("Ball", {1.2f, 12, 0});
+    auto& sphere = ball.AddComponent<SphereCollider>();
+    sphere.radius = 0.2f;
+    s.Body(ball);
+    s.Step();
+    trigger.size = Vec3{3, 1, 3};
+    s.Step(150);
+    ASSERT_EQ(probe.triggers.size(), 1u) << "the ball falls through the grown part of the trigger";
+    EXPECT_EQ(probe.triggers[0].Get(), &sphere);
+}
+
 TEST(TriggerEnter, ATriggerWithoutABodyIgnoresStaticColliders) {
     PhysicsScene s;
     SceneObject& volume = s.Object("Volume", {0, 0, 0});
