@@ -82,7 +82,7 @@ void Health::UpdateMaterials() {
     const float alpha = c_MinimumAlphaValue + (kOpaque - c_MinimumAlphaValue) * t;
     // Alpha is drawn in 8-bit steps: a burn takes off less than one a frame, and a change that
     // draws the same is not written.
-    const int shown = static_cast<int>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255));
+    const int shown = static_cast<int>(std::clamp(alpha, 0.0f, 1.0f) * 255 + 0.5f);  // rounded; never negative
     if (shown == m_shownAlpha) return;
     m_shownAlpha = shown;
     Object().ForEachComponentInChildren<MeshRenderer>(false, [alpha](MeshRenderer& renderer) {

@@ -18,10 +18,21 @@ float Wrap360(float degrees) {
     return d;
 }
 
+namespace {
+
+// glm::angleAxis, without the sine and cosine for an angle of exactly +0: the identity is what it
+// gives then (cos 0 = 1, axis · +0 = +0), so the products below come out the same to the bit.
+Quat TurnAbout(float radians, Vec3 axis) {
+    if (radians == 0 && !std::signbit(radians)) return Quat(1, 0, 0, 0);
+    return glm::angleAxis(radians, axis);
+}
+
+}  // namespace
+
 Quat QuatFromEuler(Vec3 degrees) {
-    const Quat qx = glm::angleAxis(degrees.x * kDegToRad, Vec3{1, 0, 0});
-    const Quat qy = glm::angleAxis(degrees.y * kDegToRad, Vec3{0, 1, 0});
-    const Quat qz = glm::angleAxis(degrees.z * kDegToRad, Vec3{0, 0, 1});
+    const Quat qx = TurnAbout(degrees.x * kDegToRad, Vec3{1, 0, 0});
+    const Quat qy = TurnAbout(degrees.y * kDegToRad, Vec3{0, 1, 0});
+    const Quat qz = TurnAbout(degrees.z * kDegToRad, Vec3{0, 0, 1});
     return glm::normalize(qy * qx * qz);
 }
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/scene/load_context.hpp"
@@ -228,10 +230,17 @@ T* Scene::FindFirst() const {
     return nullptr;
 }
 
+// A final class is found by its exact type, a compare where a cast walks the class tree;
+// components look a system up every step.
 template <class T>
 T* Scene::System() const {
-    for (const auto& s : m_systems)
-        if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    for (const auto& s : m_systems) {
+        if constexpr (std::is_final_v<T>) {
+            if (typeid(*s) == typeid(T)) return static_cast<T*>(s.get());
+        } else if (auto* t = dynamic_cast<T*>(s.get())) {
+            return t;
+        }
+    }
     return nullptr;
 }
 

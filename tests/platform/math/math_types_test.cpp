@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/math/math_types.hpp"
 #include "tests/support/named_case.hpp"
@@ -41,6 +42,20 @@ TEST(Euler, AppliesZThenXThenY) {
     ExpectVecNear(QuatFromEuler({90, 90, 90}) * Vec3{1, 0, 0}, QuatFromEuler({0, 90, 0}) * Vec3{0, 0, 1});
     ExpectVecNear(QuatFromEuler({0, 90, 0}) * Vec3{0, 0, 1}, {1, 0, 0});
     ExpectVecNear(QuatFromEuler({0, 0, 90}) * Vec3{1, 0, 0}, {0, 1, 0});
+}
+
+// Turns of zero skip their sines: the result is glm's full product to the bit, signed zeros
+// included, or a wheel turned every frame would drift from its replays.
+TEST(Euler, ZeroTurnsGiveGlmsFullProductToTheBit) {
+    constexpr float kRadians = 3.14159265358979323846f / 180.0f;
+    for (const Vec3 degrees : {Vec3{0, 0, 0}, Vec3{-0.0f, 0, -0.0f}, Vec3{0, 0, 1e-7f}, Vec3{0, 0, -12.5f}, Vec3{0, 90, 0},
+                               Vec3{0, -0.0f, 179.99f}, Vec3{-725, 0, 0}, Vec3{10, 0, 12345.6f}, Vec3{45, 200, 300}}) {
+        const Quat full = glm::normalize(glm::angleAxis(degrees.y * kRadians, Vec3{0, 1, 0}) *
+                                         glm::angleAxis(degrees.x * kRadians, Vec3{1, 0, 0}) *
+                                         glm::angleAxis(degrees.z * kRadians, Vec3{0, 0, 1}));
+        const Quat q = QuatFromEuler(degrees);
+        EXPECT_EQ(std::memcmp(&q, &full, sizeof q), 0) << degrees.x << ", " << degrees.y << ", " << degrees.z;
+    }
 }
 
 TEST(Euler, GimbalLockStillReproducesTheRotation) {
