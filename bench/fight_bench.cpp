@@ -110,7 +110,7 @@ void BM_Fight(benchmark::State& state) {
         for (int round = 0; round < rounds; ++round) {
             // The game's frames, each step's inputs recorded as they reach the physics.
             const BareWorldLayout start = fight.DescribePhysics();
-            recorder.Restart();
+            recorder.Restart(start);
             {
                 const AllocationWindow window;
                 BeginInstructions();
@@ -132,7 +132,7 @@ void BM_Fight(benchmark::State& state) {
             // from the recorded state, so the copy meets the contacts the fight met.
             BareWorld world(start);
             for (int i = 0; i < historyCount; ++i) {
-                world.Apply(history[static_cast<size_t>(i)]);
+                world.Apply(history[static_cast<size_t>(i)], false);
                 world.Step(kFrameSeconds);
             }
             const AllocationWindow window;
@@ -140,7 +140,7 @@ void BM_Fight(benchmark::State& state) {
             double seconds = 0;
             for (int i = 0; i < recorder.Count(); ++i) {
                 PauseInstructions();
-                world.Apply(recorder.Step(i));
+                world.Apply(recorder.Step(i), true);
                 ResumeInstructions();
                 const double t0 = ThreadSeconds();
                 world.Step(kFrameSeconds);

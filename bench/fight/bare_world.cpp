@@ -53,6 +53,74 @@ std::unique_ptr<btCollisionShape> MakeShape(const BareShapeLayout& s) {
 
 }  // namespace
 
+int IdOf(const btCollisionObject& object) { return object.getBroadphaseHandle()->m_uniqueId; }
+
+int RevisionOf(const btCollisionObject& object) {
+    const btCollisionShape& shape = *object.getCollisionShape();
+    return shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE ? static_cast<const btCompoundShape&>(shape).getUpdateRevision()
+                                                             : -1;
+}
+
+int DescribeObject(btDiscreteDynamicsWorld& world, const btCollisionObject& o, BareObjectLayout& s) {
+    int unsupported = 0;
+    s.id = IdOf(o);
+    s.revision = RevisionOf(o);
+    s.children.clear();
+    s.ignoredWith.clear();
+    const btCollisionShape& shape = *o.getCollisionShape();
+    s.compound = shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE;
+    if (s.compound) {
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        for (int k = 0; k < compound.getNumChildShapes(); ++k) {
+            BareChildLayout child{compound.getChildTransform(k), {}};
+            if (DescribeShape(*compound.getChildShape(k), child.shape)) s.children.push_back(child);
+            else ++unsupported;
+        }
+    } else {
+        BareChildLayout own{btTransform::getIdentity(), {}};
+        if (DescribeShape(shape, own.shape)) s.children.push_back(own);
+        else ++unsupported;
+    }
+    s.pose = o.getWorldTransform();
+    s.friction = o.getFriction();
+    s.restitution = o.getRestitution();
+    s.rollingFriction = o.getRollingFriction();
+    // The engine's material callback reads its own records; the bare world has the default
+    // materials the callback would give (the level uses no others).
+    s.collisionFlags = o.getCollisionFlags() & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    s.activation = o.getActivationState();
+    s.deactivationTime = o.getDeactivationTime();
+    s.group = o.getBroadphaseHandle()->m_collisionFilterGroup;
+    s.mask = o.getBroadphaseHandle()->m_collisionFilterMask;
+    s.rigid = false;
+    if (const btRigidBody* rb = btRigidBody::upcast(&o)) {
+        s.rigid = true;
+        s.mass = rb->getInvMass() > 0 ? 1 / rb->getInvMass() : 0;
+        const btVector3 inv = rb->getInvInertiaDiagLocal();
+        s.inertia = {inv.x() > 0 ? 1 / inv.x() : 0, inv.y() > 0 ? 1 / inv.y() : 0, inv.z() > 0 ? 1 / inv.z() : 0};
+        s.linearVelocity = rb->getLinearVelocity();
+        s.angularVelocity = rb->getAngularVelocity();
+        s.linearFactor = rb->getLinearFactor();
+        s.angularFactor = rb->getAngularFactor();
+        s.gravity = rb->getGravity();
+        s.linearDamping = rb->getLinearDamping();
+        s.angularDamping = rb->getAngularDamping();
+        s.linearSleep = rb->getLinearSleepingThreshold();
+        s.angularSleep = rb->getAngularSleepingThreshold();
+        s.bodyFlags = rb->getFlags();
+    }
+    // The objects Bullet's own test lets it meet and the engine's dispatcher refuses: its assembly.
+    auto* dispatcher = static_cast<btCollisionDispatcher*>(world.getDispatcher());
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        const btCollisionObject* other = objects[i];
+        if (other != &o && dispatcher->btCollisionDispatcher::needsCollision(&o, other) &&
+            !dispatcher->needsCollision(&o, other))
+            s.ignoredWith.push_back(IdOf(*other));
+    }
+    return unsupported;
+}
+
 BareWorldLayout DescribeWorld(btDiscreteDynamicsWorld& world) {
     BareWorldLayout layout;
     layout.gravity = world.getGravity();
@@ -61,59 +129,9 @@ BareWorldLayout DescribeWorld(btDiscreteDynamicsWorld& world) {
     layout.manifoldPool = configuration->getPersistentManifoldPool()->getMaxCount();
     layout.algorithmPool = configuration->getCollisionAlgorithmPool()->getMaxCount();
     const btCollisionObjectArray& objects = world.getCollisionObjectArray();
-    for (int i = 0; i < objects.size(); ++i) {
-        const btCollisionObject& o = *objects[i];
-        BareObjectLayout s;
-        layout.sources.push_back(&o);
-        const btCollisionShape& shape = *o.getCollisionShape();
-        if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-            const auto& compound = static_cast<const btCompoundShape&>(shape);
-            s.compound = true;
-            for (int k = 0; k < compound.getNumChildShapes(); ++k) {
-                BareChildLayout child{compound.getChildTransform(k), {}};
-                if (DescribeShape(*compound.getChildShape(k), child.shape)) s.children.push_back(child);
-                else ++layout.unsupportedShapes;
-            }
-        } else {
-            BareChildLayout own{btTransform::getIdentity(), {}};
-            if (DescribeShape(shape, own.shape)) s.children.push_back(own);
-            else ++layout.unsupportedShapes;
-        }
-        s.pose = o.getWorldTransform();
-        s.friction = o.getFriction();
-        s.restitution = o.getRestitution();
-        s.rollingFriction = o.getRollingFriction();
-        // The engine's material callback reads its own records; the bare world has the default
-        // materials the callback would give (the level uses no others).
-        s.collisionFlags = o.getCollisionFlags() & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
-        s.activation = o.getActivationState();
-        s.deactivationTime = o.getDeactivationTime();
-        s.group = o.getBroadphaseHandle()->m_collisionFilterGroup;
-        s.mask = o.getBroadphaseHandle()->m_collisionFilterMask;
-        if (const btRigidBody* rb = btRigidBody::upcast(&o)) {
-            s.rigid = true;
-            s.mass = rb->getInvMass() > 0 ? 1 / rb->getInvMass() : 0;
-            const btVector3 inv = rb->getInvInertiaDiagLocal();
-            s.inertia = {inv.x() > 0 ? 1 / inv.x() : 0, inv.y() > 0 ? 1 / inv.y() : 0, inv.z() > 0 ? 1 / inv.z() : 0};
-            s.linearVelocity = rb->getLinearVelocity();
-            s.angularVelocity = rb->getAngularVelocity();
-            s.linearFactor = rb->getLinearFactor();
-            s.angularFactor = rb->getAngularFactor();
-            s.gravity = rb->getGravity();
-            s.linearDamping = rb->getLinearDamping();
-            s.angularDamping = rb->getAngularDamping();
-            s.linearSleep = rb->getLinearSleepingThreshold();
-            s.angularSleep = rb->getAngularSleepingThreshold();
-            s.bodyFlags = rb->getFlags();
-        }
-        layout.objects.push_back(std::move(s));
-    }
-    // Pairs Bullet's own test lets through and the engine's dispatcher refuses: one assembly.
+    layout.objects.resize(static_cast<size_t>(objects.size()));
     for (int i = 0; i < objects.size(); ++i)
-        for (int j = i + 1; j < objects.size(); ++j)
-            if (dispatcher->btCollisionDispatcher::needsCollision(objects[i], objects[j]) &&
-                !dispatcher->needsCollision(objects[i], objects[j]))
-                layout.ignoredPairs.emplace_back(i, j);
+        layout.unsupportedShapes += DescribeObject(world, *objects[i], layout.objects[static_cast<size_t>(i)]);
     return layout;
 }
 
@@ -129,75 +147,145 @@ BareWorld::BareWorld(const BareWorldLayout& layout) {
                                                         m_configuration.get());
     m_world->setGravity(layout.gravity);
     m_world->setForceUpdateAllAabbs(false);
-    for (const BareObjectLayout& s : layout.objects) {
-        btCollisionShape* shape = nullptr;
-        if (s.compound) {
-            auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(s.children.size()));
-            for (const BareChildLayout& c : s.children) {
-                m_shapes.push_back(MakeShape(c.shape));
-                compound->addChildShape(c.local, m_shapes.back().get());
-            }
-            shape = compound.get();
-            m_shapes.push_back(std::move(compound));
-        } else {
-            m_shapes.push_back(s.children.empty() ? std::make_unique<btSphereShape>(0.01f) : MakeShape(s.children[0].shape));
-            shape = m_shapes.back().get();
-        }
-        if (s.rigid) {
-            btRigidBody::btRigidBodyConstructionInfo info(s.mass, nullptr, shape, s.inertia);
-            info.m_startWorldTransform = s.pose;
-            info.m_friction = s.friction;
-            info.m_restitution = s.restitution;
-            info.m_rollingFriction = s.rollingFriction;
-            info.m_linearDamping = s.linearDamping;
-            info.m_angularDamping = s.angularDamping;
-            info.m_linearSleepingThreshold = s.linearSleep;
-            info.m_angularSleepingThreshold = s.angularSleep;
-            auto body = std::make_unique<btRigidBody>(info);
-            body->setCollisionFlags(s.collisionFlags);
-            body->setFlags(s.bodyFlags);
-            body->setLinearFactor(s.linearFactor);
-            body->setAngularFactor(s.angularFactor);
-            body->setLinearVelocity(s.linearVelocity);
-            body->setAngularVelocity(s.angularVelocity);
-            m_world->addRigidBody(body.get(), s.group, s.mask);
-            body->setGravity(s.gravity);
-            body->forceActivationState(s.activation);
-            body->setDeactivationTime(s.deactivationTime);
-            m_objects.push_back(std::move(body));
-        } else {
-            auto object = std::make_unique<btCollisionObject>();
-            object->setCollisionShape(shape);
-            object->setWorldTransform(s.pose);
-            object->setInterpolationWorldTransform(s.pose);
-            object->setCollisionFlags(s.collisionFlags);
-            object->setFriction(s.friction);
-            object->setRestitution(s.restitution);
-            object->setRollingFriction(s.rollingFriction);
-            m_world->addCollisionObject(object.get(), s.group, s.mask);
-            object->forceActivationState(s.activation);
-            m_objects.push_back(std::move(object));
-        }
-    }
-    for (size_t i = 0; i < layout.sources.size() && i < m_objects.size(); ++i) m_bySource[layout.sources[i]] = m_objects[i].get();
-    for (const auto& [a, b] : layout.ignoredPairs) {
-        m_objects[static_cast<size_t>(a)]->setIgnoreCollisionCheck(m_objects[static_cast<size_t>(b)].get(), true);
-        m_objects[static_cast<size_t>(b)]->setIgnoreCollisionCheck(m_objects[static_cast<size_t>(a)].get(), true);
-    }
+    m_entries.reserve(2 * layout.objects.size());
+    for (const BareObjectLayout& s : layout.objects) Make(s);
+    for (const BareObjectLayout& s : layout.objects) Ignore(s.id, s.ignoredWith);
 }
 
 BareWorld::~BareWorld() {
-    for (auto& o : m_objects) {
-        if (auto* rb = btRigidBody::upcast(o.get())) m_world->removeRigidBody(rb);
-        else m_world->removeCollisionObject(o.get());
+    for (auto& [id, entry] : m_entries) {
+        if (auto* rb = btRigidBody::upcast(entry.object.get())) m_world->removeRigidBody(rb);
+        else m_world->removeCollisionObject(entry.object.get());
     }
 }
 
-void BareWorld::Apply(const StepState& state) {
-    for (const ObjectState& s : state) {
-        const auto found = m_bySource.find(s.source);
-        if (found == m_bySource.end()) continue;  // made after the copy
-        btCollisionObject& o = *found->second;
+BareWorld::Entry* BareWorld::Find(int id) {
+    const auto found = m_entries.find(id);
+    return found == m_entries.end() ? nullptr : &found->second;
+}
+
+namespace {
+
+btCollisionShape* MakeShapes(const BareObjectLayout& s, std::vector<std::unique_ptr<btCollisionShape>>& shapes) {
+    if (!s.compound) {
+        shapes.push_back(s.children.empty() ? std::make_unique<btSphereShape>(0.01f) : MakeShape(s.children[0].shape));
+        return shapes.back().get();
+    }
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(s.children.size()));
+    for (const BareChildLayout& c : s.children) {
+        shapes.push_back(MakeShape(c.shape));
+        compound->addChildShape(c.local, shapes.back().get());
+    }
+    shapes.push_back(std::move(compound));
+    return shapes.back().get();
+}
+
+}  // namespace
+
+BareWorld::Entry& BareWorld::Make(const BareObjectLayout& s) {
+    Entry& entry = m_entries[s.id];
+    btCollisionShape* shape = MakeShapes(s, entry.shapes);
+    if (s.rigid) {
+        btRigidBody::btRigidBodyConstructionInfo info(s.mass, nullptr, shape, s.inertia);
+        info.m_startWorldTransform = s.pose;
+        info.m_friction = s.friction;
+        info.m_restitution = s.restitution;
+        info.m_rollingFriction = s.rollingFriction;
+        info.m_linearDamping = s.linearDamping;
+        info.m_angularDamping = s.angularDamping;
+        info.m_linearSleepingThreshold = s.linearSleep;
+        info.m_angularSleepingThreshold = s.angularSleep;
+        auto body = std::make_unique<btRigidBody>(info);
+        body->setCollisionFlags(s.collisionFlags);
+        body->setFlags(s.bodyFlags);
+        body->setLinearFactor(s.linearFactor);
+        body->setAngularFactor(s.angularFactor);
+        body->setLinearVelocity(s.linearVelocity);
+        body->setAngularVelocity(s.angularVelocity);
+        m_world->addRigidBody(body.get(), s.group, s.mask);
+        body->setGravity(s.gravity);
+        body->forceActivationState(s.activation);
+        body->setDeactivationTime(s.deactivationTime);
+        entry.object = std::move(body);
+    } else {
+        auto object = std::make_unique<btCollisionObject>();
+        object->setCollisionShape(shape);
+        object->setWorldTransform(s.pose);
+        object->setInterpolationWorldTransform(s.pose);
+        object->setCollisionFlags(s.collisionFlags);
+        object->setFriction(s.friction);
+        object->setRestitution(s.restitution);
+        object->setRollingFriction(s.rollingFriction);
+        m_world->addCollisionObject(object.get(), s.group, s.mask);
+        object->forceActivationState(s.activation);
+        entry.object = std::move(object);
+    }
+    return entry;
+}
+
+// The pairs of one assembly never collide, both ways round, as the engine's dispatcher has it.
+void BareWorld::Ignore(int id, const std::vector<int>& ids) {
+    Entry* entry = Find(id);
+    if (!entry) return;
+    for (const int otherId : ids) {
+        Entry* other = Find(otherId);
+        if (!other || other == entry) continue;
+        entry->object->setIgnoreCollisionCheck(other->object.get(), true);
+        other->object->setIgnoreCollisionCheck(entry->object.get(), true);
+        entry->ignoredWith.push_back(otherId);
+        other->ignoredWith.push_back(id);
+    }
+}
+
+// A compound whose children changed: the copy's children are made anew, and its mass with them.
+void BareWorld::Reshape(Entry& entry, const BareObjectLayout& s) {
+    btCollisionObject& o = *entry.object;
+    const bool rigid = btRigidBody::upcast(&o) != nullptr;
+    if (!s.compound || o.getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE || rigid != s.rigid) return;
+    auto& compound = static_cast<btCompoundShape&>(*o.getCollisionShape());
+    while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+    std::unique_ptr<btCollisionShape> kept = std::move(entry.shapes.back());
+    entry.shapes.clear();
+    for (const BareChildLayout& c : s.children) {
+        entry.shapes.push_back(MakeShape(c.shape));
+        compound.addChildShape(c.local, entry.shapes.back().get());
+    }
+    entry.shapes.push_back(std::move(kept));
+    if (auto* rb = btRigidBody::upcast(&o)) {
+        rb->setMassProps(s.mass, s.inertia);
+        rb->updateInertiaTensor();
+    }
+    m_world->updateSingleAabb(&o);
+}
+
+void BareWorld::Remove(int id) {
+    Entry* entry = Find(id);
+    if (!entry) return;
+    btCollisionObject* o = entry->object.get();
+    for (const int other : entry->ignoredWith)
+        if (Entry* e = Find(other)) e->object->setIgnoreCollisionCheck(o, false);
+    if (auto* rb = btRigidBody::upcast(o)) m_world->removeRigidBody(rb);
+    else m_world->removeCollisionObject(o);
+    m_entries.erase(id);
+}
+
+void BareWorld::Apply(const StepState& state, bool follow) {
+    ++m_applied;
+    for (const ObjectState& s : state.objects) {
+        Entry* entry = Find(s.id);
+        if (follow && s.layout >= 0) {
+            const BareObjectLayout& layout = state.layouts[static_cast<size_t>(s.layout)];
+            if (entry) {
+                Reshape(*entry, layout);
+            } else {
+                Make(layout);
+                Ignore(layout.id, layout.ignoredWith);
+                entry = Find(s.id);
+            }
+        }
+        if (!entry) continue;  // made after the copy, and not followed
+        entry->seen = m_applied;
+        btCollisionObject& o = *entry->object;
         btRigidBody* rb = btRigidBody::upcast(&o);
         if (!rb || rb->isStaticOrKinematicObject()) {
             // Moved by the game: the step derives a kinematic body's motion from the move.
@@ -217,15 +305,42 @@ void BareWorld::Apply(const StepState& state) {
         rb->applyCentralForce(rb->isActive() ? s.force - rb->getGravity() : s.force);
         rb->applyTorque(s.torque);
     }
+    if (!follow) return;
+    // What the recorded world no longer has, the game took out.
+    m_gone.clear();
+    for (const auto& [id, entry] : m_entries)
+        if (entry.seen != m_applied) m_gone.push_back(id);
+    for (const int id : m_gone) Remove(id);
 }
+
+namespace {
+constexpr int kUnknown = -2;
+constexpr size_t kLayoutsPerStep = 16, kChildrenRoom = 256, kIdRoom = 1 << 16;
+}  // namespace
 
 StepRecorder::StepRecorder(btDiscreteDynamicsWorld& world, int steps) : m_world(world) {
     m_steps.resize(static_cast<size_t>(steps));
-    for (StepState& step : m_steps) step.reserve(static_cast<size_t>(2 * world.getNumCollisionObjects() + 64));
+    for (StepState& step : m_steps) {
+        step.objects.reserve(static_cast<size_t>(2 * world.getNumCollisionObjects() + 64));
+        step.layouts.resize(kLayoutsPerStep);
+        for (BareObjectLayout& layout : step.layouts) {
+            layout.children.reserve(kChildrenRoom);
+            layout.ignoredWith.reserve(2 * kChildrenRoom);
+        }
+    }
     m_world.setInternalTickCallback(&StepRecorder::PreTick, this, true);
 }
 
 StepRecorder::~StepRecorder() { m_world.setInternalTickCallback(nullptr, nullptr, true); }
+
+void StepRecorder::Restart(const BareWorldLayout& start) {
+    m_count = 0;
+    m_seconds = 0;
+    int top = 0;
+    for (const BareObjectLayout& s : start.objects) top = std::max(top, s.id);
+    m_revisions.assign(static_cast<size_t>(top) + kIdRoom, kUnknown);
+    for (const BareObjectLayout& s : start.objects) m_revisions[static_cast<size_t>(s.id)] = s.revision;
+}
 
 void StepRecorder::PreTick(btDynamicsWorld* world, btScalar) {
     PauseInstructions();
@@ -239,12 +354,34 @@ void StepRecorder::PreTick(btDynamicsWorld* world, btScalar) {
 void StepRecorder::Record() {
     if (m_count >= static_cast<int>(m_steps.size())) return;
     StepState& step = m_steps[static_cast<size_t>(m_count++)];
-    step.clear();
+    step.objects.clear();
+    step.layoutCount = 0;
+    step.unfollowed = 0;
     const btCollisionObjectArray& objects = m_world.getCollisionObjectArray();
-    for (int i = 0; i < objects.size() && step.size() < step.capacity(); ++i) {
+    for (int i = 0; i < objects.size() && step.objects.size() < step.objects.capacity(); ++i) {
         const btCollisionObject& o = *objects[i];
-        ObjectState& s = step.emplace_back();
-        s.source = &o;
+        ObjectState& s = step.objects.emplace_back();
+        s.id = IdOf(o);
+        // New to the copy, or its compound changed: described while it is there to read, in the
+        // room made for it (a description too big for the room is left out).
+        const size_t id = static_cast<size_t>(s.id);
+        const int revision = RevisionOf(o);
+        if (id < m_revisions.size() && m_revisions[id] != revision) {
+            BareObjectLayout& layout = step.layouts[static_cast<size_t>(step.layoutCount)];
+            const auto* compound = static_cast<const btCompoundShape*>(o.getCollisionShape());
+            const bool fits = step.layoutCount < static_cast<int>(step.layouts.size()) &&
+                              (revision < 0 || static_cast<size_t>(compound->getNumChildShapes()) <= layout.children.capacity()) &&
+                              static_cast<size_t>(objects.size()) <= layout.ignoredWith.capacity();
+            if (fits) {
+                DescribeObject(m_world, o, layout);
+                s.layout = step.layoutCount++;
+                m_revisions[id] = revision;
+            } else {
+                ++step.unfollowed;
+            }
+        } else if (id >= m_revisions.size()) {
+            ++step.unfollowed;
+        }
         s.pose = o.getWorldTransform();
         s.activation = o.getActivationState();
         s.deactivationTime = o.getDeactivationTime();
@@ -259,7 +396,7 @@ void StepRecorder::Record() {
 
 double BareWorld::HeightSum() const {
     double sum = 0;
-    for (const auto& o : m_objects) sum += o->getWorldTransform().getOrigin().y();
+    for (const auto& [id, entry] : m_entries) sum += entry.object->getWorldTransform().getOrigin().y();
     return sum;
 }
 
@@ -289,9 +426,14 @@ bool SaveLayout(const BareWorldLayout& layout, const std::filesystem::path& file
     for (const BareObjectLayout& s : layout.objects) {
         Put(f, s.children.size());
         for (const BareChildLayout& c : s.children) Put(f, c);
+        Put(f, s.ignoredWith.size());
+        for (const int id : s.ignoredWith) Put(f, id);
         BareObjectLayout plain = s;
         plain.children.clear();
-        // The fields after the children, as one block each.
+        plain.ignoredWith.clear();
+        // The fields after the lists, as one block each.
+        Put(f, plain.id);
+        Put(f, plain.revision);
         Put(f, plain.rigid);
         Put(f, plain.compound);
         Put(f, plain.pose);
@@ -308,8 +450,6 @@ bool SaveLayout(const BareWorldLayout& layout, const std::filesystem::path& file
         const int ints[] = {plain.collisionFlags, plain.bodyFlags, plain.activation, plain.group, plain.mask};
         Put(f, ints);
     }
-    Put(f, layout.ignoredPairs.size());
-    for (const auto& p : layout.ignoredPairs) Put(f, p);
     return std::fclose(f) == 0;
 }
 
@@ -323,9 +463,12 @@ bool LoadLayout(BareWorldLayout& layout, const std::filesystem::path& file) {
         size_t children = 0;
         ok = Get(f, children);
         for (size_t k = 0; ok && k < children; ++k) ok = Get(f, s.children.emplace_back());
+        size_t ignored = 0;
+        ok = ok && Get(f, ignored);
+        for (size_t k = 0; ok && k < ignored; ++k) ok = Get(f, s.ignoredWith.emplace_back());
         btScalar scalars[8];
         int ints[5];
-        ok = ok && Get(f, s.rigid) && Get(f, s.compound) && Get(f, s.pose) && Get(f, s.mass) && Get(f, s.inertia) &&
+        ok = ok && Get(f, s.id) && Get(f, s.revision) && Get(f, s.rigid) && Get(f, s.compound) && Get(f, s.pose) && Get(f, s.mass) && Get(f, s.inertia) &&
              Get(f, s.linearVelocity) && Get(f, s.angularVelocity) && Get(f, s.linearFactor) &&
              Get(f, s.angularFactor) && Get(f, s.gravity) && Get(f, scalars) && Get(f, ints);
         if (!ok) break;
@@ -335,9 +478,6 @@ bool LoadLayout(BareWorldLayout& layout, const std::filesystem::path& file) {
         s.collisionFlags = ints[0], s.bodyFlags = ints[1], s.activation = ints[2], s.group = ints[3], s.mask = ints[4];
         layout.objects.push_back(std::move(s));
     }
-    size_t pairs = 0;
-    ok = ok && Get(f, pairs);
-    for (size_t i = 0; ok && i < pairs; ++i) ok = Get(f, layout.ignoredPairs.emplace_back());
     std::fclose(f);
     return ok;
 }

@@ -31,6 +31,9 @@ struct BareChildLayout {
 };
 
 struct BareObjectLayout {
+    int id = -1;        // IdOf the object it was read from (in this process only)
+    int revision = -1;  // RevisionOf it, then
+    std::vector<int> ignoredWith;  // the ids of the objects the engine never lets it collide with
     bool rigid = false;
     bool compound = false;
     std::vector<BareChildLayout> children;  // a compound's children, or the one shape of its own
@@ -48,18 +51,24 @@ struct BareObjectLayout {
 };
 
 struct BareWorldLayout {
-    // The world's object each description was read from (in this process only; not saved).
-    std::vector<const btCollisionObject*> sources;
     btVector3 gravity{0, -9.81f, 0};
     int manifoldPool = 4096, algorithmPool = 4096;
     std::vector<BareObjectLayout> objects;
-    // Pairs (by index into objects) the engine never lets collide: the parts of one assembly.
-    std::vector<std::pair<int, int>> ignoredPairs;
     int unsupportedShapes = 0;  // shapes of a kind the description does not cover (left out)
 };
 
+// An object's identity from step to step: the id Bullet's broadphase gives each proxy it makes
+// (an object taken out and put back gets a new one). Its address would not do: the engine makes
+// new objects in the blocks of those it removed.
+int IdOf(const btCollisionObject& object);
+// How often a compound's children have changed (Bullet counts it); -1 for any other shape.
+int RevisionOf(const btCollisionObject& object);
+
 // Reads every object of `world` (after its latest step) into a description.
 BareWorldLayout DescribeWorld(btDiscreteDynamicsWorld& world);
+// Reads one object of `world` into `out`, reusing the room its lists have; returns the shapes of
+// a kind the description does not cover.
+int DescribeObject(btDiscreteDynamicsWorld& world, const btCollisionObject& object, BareObjectLayout& out);
 
 // Writes or reads a description to or from a file (for the bare process of the memory check).
 bool SaveLayout(const BareWorldLayout& layout, const std::filesystem::path& file);
@@ -68,14 +77,21 @@ bool LoadLayout(BareWorldLayout& layout, const std::filesystem::path& file);
 // One object as a step's simulation found it (Bullet's pre-tick): after gravity and every force,
 // motion and move the game put in for the step.
 struct ObjectState {
-    const btCollisionObject* source = nullptr;
+    int id = -1;
+    int layout = -1;  // into StepState::layouts: the object is new, or its compound changed
     btTransform pose;
     btVector3 linearVelocity{0, 0, 0}, angularVelocity{0, 0, 0};
     btVector3 force{0, 0, 0}, torque{0, 0, 0};
     int activation = 0;
     btScalar deactivationTime = 0;
 };
-using StepState = std::vector<ObjectState>;
+struct StepState {
+    std::vector<ObjectState> objects;
+    // Descriptions of the objects made or reshaped since the last step (room made beforehand).
+    std::vector<BareObjectLayout> layouts;
+    int layoutCount = 0;
+    int unfollowed = 0;  // objects made or reshaped that there was no room to describe
+};
 
 // Records every object of a world at the start of each step's simulation, into lists sized
 // beforehand: recording allocates nothing while the steps run, and its work is left out of an
@@ -87,10 +103,9 @@ public:
     StepRecorder(const StepRecorder&) = delete;
     StepRecorder& operator=(const StepRecorder&) = delete;
 
-    void Restart() {
-        m_count = 0;
-        m_seconds = 0;
-    }
+    // Starts recording steps that a copy built from `start` will take: objects it does not have,
+    // or whose compound has changed since, are described in the step that first has them.
+    void Restart(const BareWorldLayout& start);
     // The time spent recording since Restart, which the game's frames took no part in.
     double Seconds() const { return m_seconds; }
     int Count() const { return m_count; }
@@ -102,6 +117,7 @@ private:
 
     btDiscreteDynamicsWorld& m_world;
     std::vector<StepState> m_steps;
+    std::vector<int> m_revisions;  // by object id: as the copy has it, or kUnknown
     int m_count = 0;
     double m_seconds = 0;
 };
@@ -116,20 +132,34 @@ public:
     void Step(float seconds) { m_world->stepSimulation(seconds, 0); }
     // Puts a recorded step's states into the objects they were read from, so that the next Step
     // takes the step the recorded world took; gravity, which that step adds, comes off the force.
-    void Apply(const StepState& state);
+    // Following, the copy also makes the objects the step describes, reshapes the compounds it
+    // describes anew and takes out the objects the step no longer has, as the game did.
+    void Apply(const StepState& state, bool follow);
     int Objects() const { return m_world->getNumCollisionObjects(); }
     // The sum of every body's height: read after the steps, so that nothing can be skipped.
     double HeightSum() const;
 
 private:
+    struct Entry {
+        std::unique_ptr<btCollisionObject> object;
+        std::vector<std::unique_ptr<btCollisionShape>> shapes;  // the compound last
+        std::vector<int> ignoredWith;
+        long long seen = 0;  // the last Apply that had it
+    };
+    Entry* Find(int id);
+    Entry& Make(const BareObjectLayout& layout);
+    void Ignore(int id, const std::vector<int>& ids);
+    void Reshape(Entry& entry, const BareObjectLayout& layout);
+    void Remove(int id);
+
     std::unique_ptr<btDefaultCollisionConfiguration> m_configuration;
     std::unique_ptr<btCollisionDispatcher> m_dispatcher;
     std::unique_ptr<btDbvtBroadphase> m_broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
     std::unique_ptr<btDiscreteDynamicsWorld> m_world;
-    std::vector<std::unique_ptr<btCollisionShape>> m_shapes;
-    std::vector<std::unique_ptr<btCollisionObject>> m_objects;
-    std::unordered_map<const btCollisionObject*, btCollisionObject*> m_bySource;
+    std::unordered_map<int, Entry> m_entries;  // by the id of the object each was read from
+    std::vector<int> m_gone;
+    long long m_applied = 0;
 };
 
 }  // namespace gb::bench
