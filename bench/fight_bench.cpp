@@ -4,15 +4,15 @@
 // that many sections each, with that many extra arrows, timed frame by frame against a bare
 // Bullet world (bench/fight/bare_world.hpp) built by hand from the same bodies, compound shapes,
 // poses, motions, materials, filters and sleep states the engine's world holds at that moment,
-// and stepped the same way: one step of 0.02 s per frame. Each of 21 rounds describes the
-// engine's world, times kFramesPerRound game frames while recording the state of every object as
+// and stepped the same way: one step of 0.02 s per frame. Each of 21 rounds times kFramesPerRound game frames while recording the state of every object as
 // each step's simulation begins (the pushes, punches, forces and moves the fight put in), then
-// builds the bare copy from the description, warms it untimed with the steps recorded before
-// the round (so that its contacts have the engine's history: a resting contact's points build up
-// over steps) and times the same steps in it, each started from the recorded state: a copy left to coast would meet fewer
-// contacts than the fight does. Only the steps are timed, not the putting in of the states, and
-// the recording is taken off the game's frames (in time by its own clock, in instructions by
-// leaving it out of the count).
+// times the same steps in the bare copy, each started from the recorded state: a copy left to
+// coast would meet fewer contacts than the fight does. The copy is built once, before the first
+// round, and takes every step of the fight, making, reshaping and removing objects as the game
+// did, so that its contacts have the fight's history too (a resting contact's points build up
+// over many steps). Only the steps are timed, not the putting in of the states, and the
+// recording is taken off the game's frames (in time by its own clock, in instructions by leaving
+// it out of the count).
 // Medians of the rounds are reported, per frame, with their ratio. The game frames' heap allocations are counted by source (the engine: our code
 // and the standard library working for it; Bullet: what the library takes for itself).
 //
@@ -53,6 +53,7 @@ namespace {
 
 constexpr int kRounds = 21;
 constexpr int kFramesPerRound = 10;
+constexpr int kWarmRounds = 5;  // rounds' worth of steps the copy takes before the first timed one
 
 double ThreadSeconds() {
     timespec t{};
@@ -101,16 +102,24 @@ void BM_Fight(benchmark::State& state) {
         const int rounds = std::getenv("GB_FIGHT_ALL_ROUNDS") || !UnderValgrind() ? kRounds : 1;
         fight.LaunchFlyingArrows();
         StepRecorder recorder(fight.Physics(), kFramesPerRound);
-        // The steps before each round's: the bare copy is warmed with them, so that its contacts
-        // have the history the engine's have (a contact's points build up over the steps).
-        std::vector<StepState> history(kFramesPerRound);
-        for (int i = 0; i < kFramesPerRound; ++i) fight.Frame();
-        for (int i = 0; i < recorder.Count(); ++i) history[static_cast<size_t>(i)] = recorder.Step(i);
-        int historyCount = recorder.Count();
+        // One bare copy lives through the whole fight: it takes every step the game takes, from
+        // the state the game's step started from, and has the objects the game has. Its contacts
+        // then have the game's history (a resting contact's points build up over many steps),
+        // which a copy made afresh for each round would lack.
+        const BareWorldLayout start = fight.DescribePhysics();
+        recorder.Follow(start);
+        BareWorld world(start);
+        for (int warm = 0; warm < kWarmRounds; ++warm) {
+            recorder.Restart();
+            for (int i = 0; i < kFramesPerRound; ++i) fight.Frame();
+            for (int i = 0; i < recorder.Count(); ++i) {
+                world.Apply(recorder.Step(i));
+                world.Step(kFrameSeconds);
+            }
+        }
         for (int round = 0; round < rounds; ++round) {
             // The game's frames, each step's inputs recorded as they reach the physics.
-            const BareWorldLayout start = fight.DescribePhysics();
-            recorder.Restart(start);
+            recorder.Restart();
             {
                 const AllocationWindow window;
                 BeginInstructions();
@@ -128,19 +137,13 @@ void BM_Fight(benchmark::State& state) {
                 engineAllocs += counts.Total() - counts.Of(AllocSource::Bullet);
                 bulletAllocs += counts.Of(AllocSource::Bullet);
             }
-            // The same steps in a bare copy of the world as it was before them: each step starts
-            // from the recorded state, so the copy meets the contacts the fight met.
-            BareWorld world(start);
-            for (int i = 0; i < historyCount; ++i) {
-                world.Apply(history[static_cast<size_t>(i)], false);
-                world.Step(kFrameSeconds);
-            }
+            // The same steps in the bare copy, each from the state the game's step started from.
             const AllocationWindow window;
             BeginInstructions();
             double seconds = 0;
             for (int i = 0; i < recorder.Count(); ++i) {
                 PauseInstructions();
-                world.Apply(recorder.Step(i), true);
+                world.Apply(recorder.Step(i));
                 ResumeInstructions();
                 const double t0 = ThreadSeconds();
                 world.Step(kFrameSeconds);
@@ -149,10 +152,8 @@ void BM_Fight(benchmark::State& state) {
             EndInstructions(bareLabels[static_cast<size_t>(round)]);
             bare.push_back(seconds / kFramesPerRound);
             bareAllocs += window.Take().Of(AllocSource::Bullet);
-            heights += world.HeightSum();
-            for (int i = 0; i < recorder.Count(); ++i) history[static_cast<size_t>(i)] = recorder.Step(i);
-            historyCount = recorder.Count();
         }
+        heights += world.HeightSum();
         const double frames = static_cast<double>(rounds * kFramesPerRound);
         figures.bareNs = 1e9 * Median(bare);
         figures.engineNs = 1e9 * Median(game);

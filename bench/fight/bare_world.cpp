@@ -269,11 +269,11 @@ void BareWorld::Remove(int id) {
     m_entries.erase(id);
 }
 
-void BareWorld::Apply(const StepState& state, bool follow) {
+void BareWorld::Apply(const StepState& state) {
     ++m_applied;
     for (const ObjectState& s : state.objects) {
         Entry* entry = Find(s.id);
-        if (follow && s.layout >= 0) {
+        if (s.layout >= 0) {
             const BareObjectLayout& layout = state.layouts[static_cast<size_t>(s.layout)];
             if (entry) {
                 Reshape(*entry, layout);
@@ -305,7 +305,6 @@ void BareWorld::Apply(const StepState& state, bool follow) {
         rb->applyCentralForce(rb->isActive() ? s.force - rb->getGravity() : s.force);
         rb->applyTorque(s.torque);
     }
-    if (!follow) return;
     // What the recorded world no longer has, the game took out.
     m_gone.clear();
     for (const auto& [id, entry] : m_entries)
@@ -333,9 +332,7 @@ StepRecorder::StepRecorder(btDiscreteDynamicsWorld& world, int steps) : m_world(
 
 StepRecorder::~StepRecorder() { m_world.setInternalTickCallback(nullptr, nullptr, true); }
 
-void StepRecorder::Restart(const BareWorldLayout& start) {
-    m_count = 0;
-    m_seconds = 0;
+void StepRecorder::Follow(const BareWorldLayout& start) {
     int top = 0;
     for (const BareObjectLayout& s : start.objects) top = std::max(top, s.id);
     m_revisions.assign(static_cast<size_t>(top) + kIdRoom, kUnknown);

@@ -103,9 +103,14 @@ public:
     StepRecorder(const StepRecorder&) = delete;
     StepRecorder& operator=(const StepRecorder&) = delete;
 
-    // Starts recording steps that a copy built from `start` will take: objects it does not have,
-    // or whose compound has changed since, are described in the step that first has them.
-    void Restart(const BareWorldLayout& start);
+    // Records for a copy built from `copy`, which takes every recorded step: objects it does not
+    // have yet, or whose compound has changed since, are described in the step that first has them.
+    void Follow(const BareWorldLayout& copy);
+    // Starts the list of steps anew.
+    void Restart() {
+        m_count = 0;
+        m_seconds = 0;
+    }
     // The time spent recording since Restart, which the game's frames took no part in.
     double Seconds() const { return m_seconds; }
     int Count() const { return m_count; }
@@ -132,9 +137,9 @@ public:
     void Step(float seconds) { m_world->stepSimulation(seconds, 0); }
     // Puts a recorded step's states into the objects they were read from, so that the next Step
     // takes the step the recorded world took; gravity, which that step adds, comes off the force.
-    // Following, the copy also makes the objects the step describes, reshapes the compounds it
-    // describes anew and takes out the objects the step no longer has, as the game did.
-    void Apply(const StepState& state, bool follow);
+    // The copy also makes the objects the step describes, reshapes the compounds it describes
+    // anew and takes out the objects the step no longer has, as the game did.
+    void Apply(const StepState& state);
     int Objects() const { return m_world->getNumCollisionObjects(); }
     // The sum of every body's height: read after the steps, so that nothing can be skipped.
     double HeightSum() const;
