@@ -53,7 +53,8 @@ void OnMace::FixedUpdate() {
     }
     if (sparks) {
         GetLog().Info("Hit Registered");
-        StartRoutine(PlaySparkEffect());
+        // Once played, the routine would only wait a frame: it starts again when rearmed.
+        if (!m_PlayedParticleEffect) StartRoutine(PlaySparkEffect());
     }
 }
 
