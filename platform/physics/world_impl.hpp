@@ -318,7 +318,7 @@ private:
     void PushBodies(bool fields, bool forQuery);
     void PushMovedOwners(bool forQuery);
     void MarkNestedMoved(const BodyRecord& b);
-    void TakeMovedObjects(bool markSubtrees);
+    void TakeMovedObjects();
     void SyncCompoundChild(ColliderRecord& rec);
     void PlaceRiders(BodyRecord& b, bool updateBounds);
     // Reads the collider's pose (relative to `owner`, whose lossy scale is given, or in the world

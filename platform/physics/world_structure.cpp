@@ -251,6 +251,7 @@ void WorldImpl::RebuildStructure() {
         if (b->inWorld && (!b->wanted || flip)) RemoveBody(*b);
     }
     std::erase_if(m_forced, [](const BodyRecord* b) { return !b->body; });
+    std::erase_if(m_ownersMoved, [](const BodyRecord* b) { return !b->body; });
     KeepChildLists();
     std::erase_if(m_bodies, [](const auto& b) { return !b->body; });
     for (auto& b : m_bodies)

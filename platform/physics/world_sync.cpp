@@ -38,10 +38,11 @@ void WorldImpl::TransformChanged(SceneObject& object) {
 void WorldImpl::MarkSubtreeMoved(const SceneObject& object) {
     for (const auto& c : object.Components()) {
         if (!(c->HookMask() & kRolePhysics)) continue;
-        if (auto* collider = dynamic_cast<Collider*>(c.get())) {
-            if (collider->m_record) MarkDirty(*collider->m_record);
-        } else if (auto* body = detail::ComponentAs<PhysicsBody>(c.get())) {
+        // A physics component is a body or a collider (PhysicsBody is final: a key compare).
+        if (auto* body = detail::ComponentAs<PhysicsBody>(c.get())) {
             if (body->m_record) MarkOwnerMoved(*body->m_record);
+        } else if (auto* collider = static_cast<Collider*>(c.get()); collider->m_record) {
+            MarkDirty(*collider->m_record);
         }
     }
     for (const SceneObject* child : object.Children()) MarkSubtreeMoved(*child);
@@ -60,12 +61,12 @@ void WorldImpl::MarkNestedMoved(const BodyRecord& b) {
     }
 }
 
-void WorldImpl::TakeMovedObjects(bool markSubtrees) {
+void WorldImpl::TakeMovedObjects() {
     for (const Ref<SceneObject>& ref : m_moved) {
         SceneObject* object = ref.Get();
         if (!object) continue;
         object->TakeTransformReport();
-        if (markSubtrees) MarkSubtreeMoved(*object);
+        MarkSubtreeMoved(*object);
     }
     m_moved.clear();
 }
@@ -239,17 +240,16 @@ void WorldImpl::PushOwnObject(ColliderRecord& rec, bool forQuery) {
 void WorldImpl::Sync(SyncFor what) {
     const bool forQuery = what != SyncFor::Step;
     if (!m_world) CreateBullet();
+    // A structural pass places what it places afresh (its pose, shape and body read there and
+    // then); the records it leaves where they were are as current as before it. So the moves
+    // reported since the last sync are taken as usual, and a body the pass has just added, which
+    // no list holds, is looked at with every other below.
     const bool rebuilt = m_structureDirty;
     if (rebuilt) {
         RebuildStructure();
-        // After a structural pass every record is read afresh, once.
-        for (auto& rec : m_colliders)
-            if (rec->placement != Placement::None) MarkDirty(*rec);
-        for (auto& b : m_bodies) b->ownerMoved = true;
-        m_ownersMoved.clear();  // the pass may have dropped some; all are looked at below
         m_recentreDue = true;
     }
-    TakeMovedObjects(!rebuilt);
+    TakeMovedObjects();
     // In id order, as a structural pass goes: Bullet's object order follows.
     std::sort(m_dirty.begin(), m_dirty.end(), [](const ColliderRecord* x, const ColliderRecord* y) { return x->id < y->id; });
     for (ColliderRecord* rec : m_dirty)

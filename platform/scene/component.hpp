@@ -64,7 +64,8 @@ enum HookBit : uint32_t {
     kHookDrop = 1u << 11,
     kHookPointer = 0x7Fu << 5,  // any of the pointer handlers
     // Not a hook: the class is one the physics world keeps records of (it declares
-    // `kPhysicsRole`), so that walks over many objects' components pass the others by.
+    // `kPhysicsRole`), so that walks over many objects' components pass the others by. Only
+    // Collider (with its kinds) and PhysicsBody declare it, and the world relies on that.
     kRolePhysics = 1u << 12,
 };
 inline constexpr uint32_t kPointerHookShift = 5;

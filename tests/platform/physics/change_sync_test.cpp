@@ -200,6 +200,27 @@ TEST(ChangeWhileAsleep, AQueryRightAfterATransformWriteSeesTheNewPose) {
     EXPECT_EQ(hit->collider, &r.CrateBox());
 }
 
+// A structural pass re-reads only what it places; what it leaves in place keeps the moves
+// reported before it, in the same sync: a sleeping crate moved in the frame a new collider
+// arrives, and a section moved within its vehicle, are where they went.
+TEST(ChangeWhileAsleep, MovesBeforeAStructuralPassReachTheRecordsItLeavesInPlace) {
+    Resting r;
+    SceneObject& vehicle = r.s.DynamicBox("Vehicle", {12, 0.5f, 0}, 1, false);
+    SceneObject& section = r.s.Object("Section", {13, 0.5f, 0}, &vehicle);
+    auto& sectionBox = r.s.Box(section);
+    r.s.Step();
+    r.crate->SetPosition({0, 0.5f, 5});
+    section.SetLocalPosition({0, 0, 3});
+    r.s.Box(r.s.Object("Newcomer", {-12, 0.5f, 0}));  // a structural pass at the next sync
+    const auto crate = r.s.world->Raycast({0, 3, 5}, {0, -1, 0}, 10);
+    ASSERT_TRUE(crate.has_value());
+    EXPECT_EQ(crate->collider, &r.CrateBox());
+    const auto moved = r.s.world->Raycast({12, 3, 3}, {0, -1, 0}, 10);
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(moved->collider, &sectionBox);
+    EXPECT_NEAR(moved->point.y, 1, 1e-3f);
+}
+
 TEST(ChangeWhileAsleep, AnObjectMovedBeforeTheWorldExistedIsStillHeardOf) {
     Log log;
     log.SetCapture(true);
