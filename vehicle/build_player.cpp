@@ -139,6 +139,8 @@ void BuildPlayer::BuildPlayerVehicle() {
     if (GameManager::Instance) GameManager::Instance->m_BuiltPlayer = m_BuildHolder;
     // The progress bar measures the vehicle from where it is built.
     if (c_ProgressBar) c_ProgressBar->TrackFrom(m_BuildHolder);
+    // The fight begins with the vehicle just built: room for what it will make.
+    GetScene().ReserveForPlay();
 }
 
 // Joined means connected to the core sprite through a chain of side neighbours. The neighbour

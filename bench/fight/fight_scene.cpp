@@ -140,6 +140,9 @@ FightScene::FightScene(FightSize size) : m_size(size), m_level(FightLevel()) {
     AddSections(*m_opponent);
     AddFallenParts();
     AddArrows();
+    // The game makes room for play when its fight begins (BuildPlayer::BuildPlayerVehicle); the
+    // bench's fight begins with more, added here, and makes room for it the same way.
+    m_engine->CurrentScene().ReserveForPlay();
     // The camera moves to the fight pose and hands over to the follow camera meanwhile.
     for (int i = 0; i < 90; ++i) Frame();
     FollowWithCamera();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 
 #include "platform/scene/class_registry.hpp"
 #include "platform/scene/object_template.hpp"
@@ -85,6 +86,23 @@ void KeepSpare(std::vector<List>& spares, List& list, size_t objectCapacity) {
     spares.reserve(objectCapacity);
     spares.push_back(std::move(list));
 }
+
+// A list about to outgrow its block moves into a spare block with room for `room` entries, when
+// there is one, and leaves its own block as a spare: an object that gathers children in play
+// (the arrows, the damage numbers) grows without going to the heap.
+template <class List>
+void MakeRoomFromSpares(std::vector<List>& spares, List& list, size_t room) {
+    if (list.capacity() >= room) return;
+    for (size_t i = spares.size(); i-- > 0;) {
+        List& spare = spares[i];
+        if (spare.capacity() < room) continue;
+        std::move(list.begin(), list.end(), std::back_inserter(spare));
+        list.clear();
+        std::swap(list, spare);
+        if (spare.capacity() == 0) spares.erase(spares.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}
 }  // namespace
 
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
@@ -101,6 +119,7 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
     HandleTable::Acquire(o);
     m_objects.push_back(std::move(object));
     o.m_parent = parent;
+    if (parent) MakeRoomFromSpares(m_spareChildLists, parent->m_children, parent->m_children.size() + 1);
     (parent ? parent->m_children : m_roots).push_back(&o);
     o.m_activeInHierarchy = parent ? parent->m_activeInHierarchy : true;
     return o;
@@ -208,6 +227,7 @@ void Scene::BuildTree(const ObjectTemplate& tmpl, SceneObject* parent, std::vect
         made.push_back(&o);
     }
     for (size_t i = 0; i < tmpl.objects.size(); ++i) {
+        MakeRoomFromSpares(m_spareComponentLists, made[i]->m_components, tmpl.objects[i].components.size());
         made[i]->m_components.reserve(tmpl.objects[i].components.size());
         for (const ProtoComponent& pc : tmpl.objects[i].components) {
             std::unique_ptr<Component> c = pc.cls->create();
@@ -266,13 +286,18 @@ void Scene::ReserveForPlay() {
     m_calls.reserve(kPlayHeadroom);
     m_routines.Reserve(components);
     HandleTable::Reserve(HandleTable::LiveCount() + objects + components);
-    // Lists for the objects play makes, as destroyed objects leave them.
-    m_spareComponentLists.reserve(m_objects.capacity());
-    m_spareChildLists.reserve(m_objects.capacity());
-    while (m_spareComponentLists.size() < kSpareLists) {
-        m_spareComponentLists.emplace_back().reserve(kSpareListRoom);
-        m_spareChildLists.emplace_back().reserve(kSpareListRoom);
-    }
+    // Lists for the objects play makes, as destroyed objects leave them: as many as the level
+    // has objects (a fight can add that many again), and some roomy ones for the objects that
+    // gather many children.
+    m_spareComponentLists.reserve(m_objects.capacity() + kRoomySpares);
+    m_spareChildLists.reserve(m_objects.capacity() + kRoomySpares);
+    const size_t spares = std::max(kSpareLists, m_objects.size());
+    while (m_spareComponentLists.size() < spares) m_spareComponentLists.emplace_back().reserve(kSpareListRoom);
+    while (m_spareChildLists.size() < spares) m_spareChildLists.emplace_back().reserve(kSpareListRoom);
+    // The roomy ones go first: new objects take their lists from the back.
+    size_t roomy = 0;
+    for (const auto& list : m_spareChildLists) roomy += list.capacity() >= kRoomyListRoom ? 1 : 0;
+    for (; roomy < kRoomySpares; ++roomy) m_spareChildLists.emplace(m_spareChildLists.begin())->reserve(kRoomyListRoom);
     // Blocks for the objects and components play makes: of each size any component class has.
     detail::PoolReserve(sizeof(SceneObject), objects);
     for (const ClassInfo* cls : ClassRegistry::Instance().All())
@@ -370,8 +395,8 @@ void Scene::DeleteObject(SceneObject& object) {
     siblings.erase(std::find(siblings.begin(), siblings.end(), &object));
     for (auto& c : object.m_components) HandleTable::Release(*c);
     object.m_components.clear();
-    KeepSpare(m_spareComponentLists, object.m_components, m_objects.capacity());
-    KeepSpare(m_spareChildLists, object.m_children, m_objects.capacity());
+    KeepSpare(m_spareComponentLists, object.m_components, m_objects.capacity() + kRoomySpares);
+    KeepSpare(m_spareChildLists, object.m_children, m_objects.capacity() + kRoomySpares);
     HandleTable::Release(object);
     const size_t index = object.m_ownerIndex;
     if (index + 1 != m_objects.size()) {

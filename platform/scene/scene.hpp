@@ -136,6 +136,11 @@ public:
     void RunRender();
     void RunEndOfFrame();
 
+    // Makes room, in every list play adds to and in the block pools, for twice what the scene
+    // holds now: the level's load does it, and so does the game when a fight begins with what
+    // it built, so that the objects and components play makes do not go to the heap.
+    void ReserveForPlay();
+
     RoutineScheduler& Routines() { return m_routines; }
     void ScheduleCall(Component& owner, const OperationInfo& op, float seconds);
     void CancelCalls(const Component& owner, std::string_view operation);
@@ -175,8 +180,7 @@ private:
     void CheckRoomFor(size_t count, std::string_view doing, std::string_view name) const;
     void BuildTree(const ObjectTemplate& tmpl, SceneObject* parent, std::vector<SceneObject*>& made);
     static constexpr size_t kPlayHeadroom = 256;
-    static constexpr size_t kSpareLists = 256, kSpareListRoom = 8;
-    void ReserveForPlay();
+    static constexpr size_t kSpareLists = 256, kSpareListRoom = 8, kRoomySpares = 32, kRoomyListRoom = 64;
     void RemapTree(const ObjectTemplate& tmpl, const std::vector<SceneObject*>& made);
     void RunDelayedDestroys();
     // Run OnDestroy and stop routines for what is not dead yet; true when anything was.

@@ -154,6 +154,28 @@ TEST_F(Hierarchy, SiblingOrderFollowsCreationAndSetSiblingIndex) {
     EXPECT_THAT(Names(CurrentScene().Roots()), ElementsAre("Q", "P"));
 }
 
+// A list that outgrows its block moves into a roomier spare one: children made in play, past
+// the spare lists' room and the roomy spares' too, stay in creation order, beside another
+// parent's children made in between.
+TEST_F(Hierarchy, ChildrenGatheredInPlayStayInCreationOrder) {
+    Scene& scene = CurrentScene();
+    scene.ReserveForPlay();
+    SceneObject& gatherer = scene.CreateObject("Gatherer");
+    SceneObject& other = scene.CreateObject("Other");
+    std::vector<std::string> expected, otherExpected;
+    for (int i = 0; i < 150; ++i) {
+        expected.push_back("c" + std::to_string(i));
+        scene.CreateObject(expected.back(), &gatherer);
+        if (i % 10 == 0) {
+            otherExpected.push_back("o" + std::to_string(i));
+            scene.CreateObject(otherExpected.back(), &other);
+        }
+    }
+    EXPECT_EQ(Names(gatherer.Children()), expected);
+    EXPECT_EQ(Names(other.Children()), otherExpected);
+    for (const SceneObject* child : gatherer.Children()) EXPECT_EQ(child->Parent(), &gatherer);
+}
+
 TEST_F(Hierarchy, SetParentRefusesACycleAndChangesNothing) {
     SceneObject& a = Make("A", {1, 2, 3}, {0, 40, 0}, {1, 1, 1});
     SceneObject& b = CurrentScene().CreateObject("B", &a);
