@@ -2,6 +2,7 @@
 // path and what is wrong. Two passes: the first makes every object, record and template shell
 // (so references may point forward), the second reads the component and record fields.
 #include <algorithm>
+#include <array>
 #include <set>
 #include <sstream>
 
@@ -122,14 +123,23 @@ void LevelLoader::ReportParseProblem(std::string_view text, const JsonProblem& p
     Error("invalid JSON at " + LineColumn(text, problem.byte > 0 ? problem.byte - 1 : 0) + ": " + what);
 }
 
+namespace {
+// The bytes that change what the depth scan is in; every other byte passes with one test.
+constexpr std::array<bool, 256> kStructuralBytes = [] {
+    std::array<bool, 256> table{};
+    for (const char c : std::string_view("\"\\[]{}")) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+}  // namespace
+
 bool LevelLoader::CheckDepth(std::string_view text) {
     int depth = 0;
-    bool inString = false, escaped = false;
+    bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        if (!kStructuralBytes[static_cast<unsigned char>(c)]) continue;
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
+            if (c == '\\') ++i;  // the escaped character, whatever it is
             else if (c == '"') inString = false;
             continue;
         }

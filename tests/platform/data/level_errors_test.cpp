@@ -243,10 +243,11 @@ TEST(LevelDepth, ALevelJustUnderTheCapLoads) {
 }
 
 TEST(LevelDepth, BracketsInsideStringsDoNotCount) {
-    const std::string name = std::string(300, '[') + R"(\"[{\\)";
+    // An escaped quote before the brackets keeps them inside the string.
+    const std::string name = R"(\")" + std::string(300, '[') + R"(\"[{\\)";
     auto result = LoadLevelText(LevelText(R"({"name": ")" + name + "\"}"), "level.json", ".");
     ASSERT_TRUE(result.level) << JoinErrors(result);
-    EXPECT_EQ(result.level->sceneData.objects.at(0).name, std::string(300, '[') + "\"[{\\");
+    EXPECT_EQ(result.level->sceneData.objects.at(0).name, "\"" + std::string(300, '[') + "\"[{\\");
 }
 
 }  // namespace
