@@ -6,6 +6,7 @@
 
 #include <link.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -42,6 +43,9 @@ struct CodeRange {
 constexpr int kMaxRanges = 32;
 CodeRange g_ranges[kMaxRanges];
 std::atomic<int> g_rangeCount{0};
+// The span all the ranges lie in: a caller outside it (the program's own code, most callers) is
+// told at once, so that the count costs the allocations it watches next to nothing.
+uintptr_t g_lowest = UINTPTR_MAX, g_highest = 0;
 
 AllocSource SourceOfLibrary(const char* path) {
     if (std::strstr(path, "libBullet") || std::strstr(path, "libLinearMath")) return AllocSource::Bullet;
@@ -59,6 +63,8 @@ int AddLibraryRanges(dl_phdr_info* info, size_t, void*) {
         if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X)) continue;
         const uintptr_t begin = info->dlpi_addr + ph.p_vaddr;
         g_ranges[count++] = {begin, begin + ph.p_memsz, source};
+        g_lowest = std::min(g_lowest, begin);
+        g_highest = std::max(g_highest, begin + ph.p_memsz);
     }
     g_rangeCount.store(count, std::memory_order_release);
     return 0;
@@ -71,6 +77,10 @@ inline void Count(const void* caller) {
     AllocSource source = AllocSource::Engine;
     const auto at = reinterpret_cast<uintptr_t>(caller);
     const int count = g_rangeCount.load(std::memory_order_acquire);
+    if (at < g_lowest || at >= g_highest) {
+        g_counts[static_cast<size_t>(source)].fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         if (at >= g_ranges[i].begin && at < g_ranges[i].end) {
             source = g_ranges[i].source;
