@@ -91,8 +91,10 @@ private:
 // component for each description this accepts and pass two reads fields into them in the same
 // order, so both must ask the same question.
 const ClassInfo* ComponentClassOf(const Json& cj) {
-    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) return nullptr;
-    const ClassInfo* cls = ClassRegistry::Instance().Find(cj["type"].get<std::string>());
+    if (!cj.is_object()) return nullptr;
+    const auto type = cj.find("type");
+    if (type == cj.end() || !type->is_string()) return nullptr;
+    const ClassInfo* cls = ClassRegistry::Instance().Find(type->get_ref<const std::string&>());
     return cls && cls->isComponent && cls->create ? cls : nullptr;
 }
 

@@ -31,7 +31,7 @@ ClassRegistry& ClassRegistry::Instance() {
 }
 
 const ClassInfo* ClassRegistry::Find(std::string_view name) const {
-    auto it = m_byName.find(std::string(name));
+    auto it = m_byName.find(name);
     return it == m_byName.end() ? nullptr : it->second;
 }
 

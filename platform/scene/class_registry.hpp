@@ -113,8 +113,14 @@ public:
     ClassInfo& Add(std::unique_ptr<ClassInfo> info);
 
 private:
+    // Looked up by a view of the name (a level names a class for every component it holds),
+    // without a copy of it.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
     std::vector<std::unique_ptr<ClassInfo>> m_classes;
-    std::unordered_map<std::string, ClassInfo*> m_byName;
+    std::unordered_map<std::string, ClassInfo*, NameHash, std::equal_to<>> m_byName;
     std::unordered_map<std::type_index, ClassInfo*> m_byType;
 };
 
