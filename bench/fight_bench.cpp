@@ -204,20 +204,23 @@ BareWorldLayout ShippedLevelPhysics() {
     return DescribeWorld(world.BulletWorld());
 }
 
-// Reading and parsing the level's JSON, and building its bodies in a bare world.
+// Reading and parsing the level's JSON, building its bodies in a bare world and letting the
+// parsed document go, as a program built straight on the two libraries would: the game's load
+// frees its document too.
 struct BareLevel {
-    Json json;
+    size_t jsonValues = 0;
     std::unique_ptr<BareWorld> world;
 };
 BareLevel BareLoad(const BareWorldLayout& layout) {
     BareLevel level;
-    level.json = Json::parse(ReadText(ShippedLevelFile()));
+    const Json json = Json::parse(ReadText(ShippedLevelFile()));
     level.world = std::make_unique<BareWorld>(layout);
+    level.jsonValues = json.size();
     return level;
 }
 
-// Each round times the making of both, not their teardown, in the thread's CPU time; the first
-// round is also counted in instructions.
+// Each round times the making of both (the parsed documents freed, the worlds kept), not their
+// teardown, in the thread's CPU time; the first round is also counted in instructions.
 void BM_LoadShippedLevel(benchmark::State& state) {
     const BareWorldLayout layout = ShippedLevelPhysics();
     std::vector<double> bare, game;
@@ -231,7 +234,7 @@ void BM_LoadShippedLevel(benchmark::State& state) {
             BareLevel level = BareLoad(layout);
             bare.push_back(ThreadSeconds() - t0);
             EndInstructions("load/shipped/baseline");
-            benchmark::DoNotOptimize(level.world->HeightSum() + static_cast<double>(level.json.size()));
+            benchmark::DoNotOptimize(level.world->HeightSum() + static_cast<double>(level.jsonValues));
             BeginInstructions();
             t0 = ThreadSeconds();
             auto engine = LoadShippedLevel();
