@@ -98,7 +98,7 @@ void BM_Fight(benchmark::State& state) {
         std::vector<double> bare, game;
         bare.reserve(kRounds);  // nothing of the bench's own allocated inside a counted window
         game.reserve(kRounds);
-        long long engineAllocs = 0, bulletAllocs = 0, bareAllocs = 0, allocatingFrames = 0;
+        long long engineAllocs = 0, bulletAllocs = 0, bareAllocs = 0, allocatingFrames = 0, unfollowed = 0;
         const int rounds = std::getenv("GB_FIGHT_ALL_ROUNDS") || !UnderValgrind() ? kRounds : 1;
         fight.LaunchFlyingArrows();
         StepRecorder recorder(fight.Physics(), kFramesPerRound);
@@ -152,6 +152,7 @@ void BM_Fight(benchmark::State& state) {
             EndInstructions(bareLabels[static_cast<size_t>(round)]);
             bare.push_back(seconds / kFramesPerRound);
             bareAllocs += window.Take().Of(AllocSource::Bullet);
+            for (int i = 0; i < recorder.Count(); ++i) unfollowed += recorder.Step(i).unfollowed;
         }
         heights += world.HeightSum();
         const double frames = static_cast<double>(rounds * kFramesPerRound);
@@ -161,12 +162,16 @@ void BM_Fight(benchmark::State& state) {
         figures.engineBulletAllocs = static_cast<double>(bulletAllocs) / frames;
         figures.bareBulletAllocs = static_cast<double>(bareAllocs) / frames;
         figures.allocatingShare = static_cast<double>(allocatingFrames) / frames;
+        // Objects made or reshaped that the recorder had no room to describe: the copy went on
+        // without them, and the figures are the less alike for it.
+        figures.note = unfollowed > 0 ? std::to_string(unfollowed) + " object-steps not followed" : "";
         state.SetIterationTime(figures.engineNs * 1e-9);
     }
     benchmark::DoNotOptimize(heights);
     const BareWorldLayout layout = fight.DescribePhysics();
     figures.extra = static_cast<double>(layout.objects.size());
-    if (layout.unsupportedShapes > 0) figures.note = std::to_string(layout.unsupportedShapes) + " shapes left out";
+    if (layout.unsupportedShapes > 0)
+        figures.note += (figures.note.empty() ? "" : "; ") + std::to_string(layout.unsupportedShapes) + " shapes left out";
     state.counters["ns_per_frame"] = figures.engineNs;
     state.counters["bare_ns_per_step"] = figures.bareNs;
     state.counters["ratio"] = figures.bareNs > 0 ? figures.engineNs / figures.bareNs : 0;

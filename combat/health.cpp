@@ -1,7 +1,6 @@
 #include "combat/health.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 #include "combat/visual_health_subtract.hpp"
 #include "flow/game_manager.hpp"

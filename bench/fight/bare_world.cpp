@@ -166,16 +166,21 @@ BareWorld::Entry* BareWorld::Find(int id) {
 
 namespace {
 
+// The compound's children as described, each shape kept in `shapes`.
+void AddChildShapes(btCompoundShape& compound, const BareObjectLayout& s, std::vector<std::unique_ptr<btCollisionShape>>& shapes) {
+    for (const BareChildLayout& c : s.children) {
+        shapes.push_back(MakeShape(c.shape));
+        compound.addChildShape(c.local, shapes.back().get());
+    }
+}
+
 btCollisionShape* MakeShapes(const BareObjectLayout& s, std::vector<std::unique_ptr<btCollisionShape>>& shapes) {
     if (!s.compound) {
         shapes.push_back(s.children.empty() ? std::make_unique<btSphereShape>(0.01f) : MakeShape(s.children[0].shape));
         return shapes.back().get();
     }
     auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(s.children.size()));
-    for (const BareChildLayout& c : s.children) {
-        shapes.push_back(MakeShape(c.shape));
-        compound->addChildShape(c.local, shapes.back().get());
-    }
+    AddChildShapes(*compound, s, shapes);
     shapes.push_back(std::move(compound));
     return shapes.back().get();
 }
@@ -246,10 +251,7 @@ void BareWorld::Reshape(Entry& entry, const BareObjectLayout& s) {
     while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
     std::unique_ptr<btCollisionShape> kept = std::move(entry.shapes.back());
     entry.shapes.clear();
-    for (const BareChildLayout& c : s.children) {
-        entry.shapes.push_back(MakeShape(c.shape));
-        compound.addChildShape(c.local, entry.shapes.back().get());
-    }
+    AddChildShapes(compound, s, entry.shapes);
     entry.shapes.push_back(std::move(kept));
     if (auto* rb = btRigidBody::upcast(&o)) {
         rb->setMassProps(s.mass, s.inertia);

@@ -10,8 +10,8 @@
 // a body is a child of that body's compound; a trigger (with or without a body) and a collider
 // without a body (static) have a btCollisionObject of their own.
 #include <array>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <utility>
@@ -357,8 +357,8 @@ private:
     std::vector<Ref<SceneObject>> m_moved;
     std::vector<ColliderRecord*> m_dirty;
     // Bodies in the world whose owner moved since the last sync (ownerMoved set), for a query's
-    // sync, which has only those to push. A structural pass marks every body and the sync after
-    // it goes through them all.
+    // sync, which has only those to push. A body a structural pass adds has ownerMoved set and no
+    // place here: the sync after a pass goes through every body.
     std::vector<BodyRecord*> m_ownersMoved;
     bool m_recentreDue = true;  // some body's compound changed (membershipDirty or poseDirty)
     std::vector<BodyRecord*> m_forced;  // bodies with queued forces
