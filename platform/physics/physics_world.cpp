@@ -55,8 +55,6 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
 
 void PhysicsWorld::SyncTransforms() { m_impl->Sync(physics_detail::WorldImpl::SyncFor::All); }
 void PhysicsWorld::PhysicsStep(float stepSeconds) { m_impl->Step(stepSeconds); }
-void PhysicsWorld::ObjectRemoved(SceneObject&) { m_impl->MarkStructureDirty(); }
-void PhysicsWorld::HierarchyChanged(SceneObject&) { m_impl->MarkStructureDirty(); }
 void PhysicsWorld::ComponentChanged(Component& component) { m_impl->Register(component); }
 void PhysicsWorld::TransformChanged(SceneObject& object) { m_impl->TransformChanged(object); }
 namespace {
@@ -71,11 +69,15 @@ bool HasPhysicsBelow(const SceneObject& object) {
 
 }  // namespace
 
-// Fire, sparks and numbers come and go all through a fight; only what holds colliders or bodies
-// changes what is simulated.
-void PhysicsWorld::ActivationChanged(SceneObject& object) {
-    if (HasPhysicsBelow(object)) m_impl->MarkStructureDirty();
+// Fire, sparks and damage numbers come and go, move between parents and are switched on and off
+// all through a fight; only a subtree that holds colliders or bodies changes what is simulated.
+// (A listener for contacts matters only on an object with a collider or body of its own.)
+void PhysicsWorld::SubtreeChanged(SceneObject& object) {
+    if (!m_impl->StructureDirty() && HasPhysicsBelow(object)) m_impl->MarkStructureDirty();
 }
+void PhysicsWorld::ObjectRemoved(SceneObject& object) { SubtreeChanged(object); }
+void PhysicsWorld::HierarchyChanged(SceneObject& object) { SubtreeChanged(object); }
+void PhysicsWorld::ActivationChanged(SceneObject& object) { SubtreeChanged(object); }
 
 namespace physics_detail {
 

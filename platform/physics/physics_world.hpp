@@ -98,6 +98,8 @@ public:
     void ActivationChanged(SceneObject& object) override;
 
 private:
+    void SubtreeChanged(SceneObject& object);
+
     std::unique_ptr<physics_detail::WorldImpl> m_impl;
 };
 

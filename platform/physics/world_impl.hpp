@@ -267,6 +267,7 @@ public:
     void ColliderGone(Collider& collider);
     void BodyGone(PhysicsBody& body);
     void MarkStructureDirty() { m_structureDirty = true; }
+    bool StructureDirty() const { return m_structureDirty; }
     void ColliderChanged(Collider& collider);
     void ForcesQueued(PhysicsBody& body);
     void TransformChanged(SceneObject& object);

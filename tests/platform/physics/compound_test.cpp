@@ -229,5 +229,43 @@ TEST(CompoundBody, RemovingASupportWakesTheBodyOnIt) {
     EXPECT_LT(box.Position().y, 0.0f);
 }
 
+
+// A plain object (nothing of physics on it) with a box on the object below it: moving it under the
+// vehicle, out from under it, switching it off or destroying it changes the vehicle's compound,
+// though only the plain object was touched. The vehicle's three unit boxes centre on x = 1; with
+// the fourth at x = 3 they centre on 1.5.
+struct PlainHolderCase {
+    const char* name;
+    bool startsUnderVehicle;
+    void (*change)(PhysicsScene& s, Vehicle& v, SceneObject& holder);
+    float centreAfter;
+};
+
+class PlainHolder : public ::testing::TestWithParam<PlainHolderCase> {};
+
+TEST_P(PlainHolder, TheBoxBelowItFollowsWhatIsDoneToIt) {
+    const PlainHolderCase& c = GetParam();
+    PhysicsScene s;
+    Vehicle v = MakeVehicle(s, {0, 2, 0});
+    SceneObject& holder = s.Object("Holder", {3, 2, 0}, c.startsUnderVehicle ? v.root : nullptr);
+    s.Box(s.Object("HeldBox", {3, 2, 0}, &holder));
+    s.Step();
+    ExpectNear(v.body->WorldCenterOfMass(), {c.startsUnderVehicle ? 1.5f : 1.0f, 2, 0}, 1e-5f, "before");
+
+    c.change(s, v, holder);
+    s.Step();  // a destroyed object goes at the frame's end
+    s.world->SyncTransforms();
+    ExpectNear(v.body->WorldCenterOfMass(), {c.centreAfter, 2, 0}, 1e-5f, "after");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CompoundBody, PlainHolder,
+    ::testing::Values(
+        PlainHolderCase{"MovedUnderTheVehicle", false, [](PhysicsScene&, Vehicle& v, SceneObject& h) { h.SetParent(v.root); }, 1.5f},
+        PlainHolderCase{"TakenOutOfTheVehicle", true, [](PhysicsScene&, Vehicle&, SceneObject& h) { h.SetParent(nullptr); }, 1.0f},
+        PlainHolderCase{"SwitchedOff", true, [](PhysicsScene&, Vehicle&, SceneObject& h) { h.SetActive(false); }, 1.0f},
+        PlainHolderCase{"Destroyed", true, [](PhysicsScene& s, Vehicle&, SceneObject& h) { s.scene->Destroy(h); }, 1.0f}),
+    [](const ::testing::TestParamInfo<PlainHolderCase>& param) { return std::string(param.param.name); });
+
 }  // namespace
 }  // namespace gb::test::physics
