@@ -31,8 +31,8 @@ public:
     static constexpr bool kPhysicsRole = true;
     // Configured in the level data. A body added in code has mass 1, gravity on, no damping and
     // is not kinematic. The fields from `mass` to `angularVelocity`, which every physics step
-    // reads, start a cache line of their own (the component's first holds its header).
-    alignas(16) float mass = 1;
+    // reads, take a cache line of their own (48 bytes: more than the header leaves of the first).
+    alignas(64) float mass = 1;
     bool isKinematic = false;
     bool useGravity = true;
     float drag = 0;         // linear damping, 1/s: dv/dt = -drag v

@@ -121,24 +121,13 @@ struct MotionSnapshot {
 
 // What a step reads of every body, and of every awake one, comes first, in as few cache lines
 // as it fits: a pile of hundreds of bodies otherwise spends more time on misses than on work.
+// The first line (blocks are 64-byte aligned) holds all that the step's sync reads of a body
+// whose fields have not changed, so that such a body costs the record one line.
 struct BodyRecord {
     static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }  // as ColliderRecord
     static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
 
-    uint32_t id = 0;
     PhysicsBody* body = nullptr;  // null once the component is gone
-    PoolPtr<btRigidBody> rb;
-    bool wasActive = false;       // awake in the previous step
-    bool pending = false;         // forces queued (in WorldImpl::m_forced)
-    bool wanted = false;          // active and enabled, as of the last structural pass
-    bool inWorld = false;
-    bool membershipDirty = true;  // colliders joined or left: rebuild the compound
-    bool poseDirty = true;        // a collider moved within the body: re-centre
-    bool ownerMoved = true;       // the owner object or one above it was moved in code
-    BodyConfig applied;
-    // The body's velocity fields as the world last wrote them; a different value means code has
-    // set the motion.
-    Vec3 syncedVelocity{0, 0, 0}, syncedAngularVelocity{0, 0, 0};
     // The bytes of the body's fields, from `mass` to `angularVelocity`, when they last matched
     // `applied` and the synced motion. While nothing here has written the record since
     // (`fieldsSeenValid`), the same bytes mean the fields still match: cheaper to find out than
@@ -147,6 +136,20 @@ struct BodyRecord {
     static constexpr size_t kFieldBytes = 48;
     std::array<unsigned char, kFieldBytes> fieldsSeen{};
     bool fieldsSeenValid = false;
+    bool ownerMoved = true;       // the owner object or one above it was moved in code
+    bool wasActive = false;       // awake in the previous step
+    bool pending = false;         // forces queued (in WorldImpl::m_forced)
+    bool wanted = false;          // active and enabled, as of the last structural pass
+    bool inWorld = false;
+    bool membershipDirty = true;  // colliders joined or left: rebuild the compound
+    bool poseDirty = true;        // a collider moved within the body: re-centre
+    // The second line: what a body that steps or has its fields read needs besides.
+    PoolPtr<btRigidBody> rb;
+    BodyConfig applied;
+    // The body's velocity fields as the world last wrote them; a different value means code has
+    // set the motion.
+    Vec3 syncedVelocity{0, 0, 0}, syncedAngularVelocity{0, 0, 0};
+    uint32_t id = 0;
     // The owner object's world pose as the world last wrote or read it; a different pose means
     // code has moved the object.
     Vec3 ownerPosition{0, 0, 0};

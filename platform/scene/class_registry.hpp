@@ -73,13 +73,12 @@ struct OperationInfo {
     std::function<bool(void* self, std::span<const OperationArg> args, std::string& error)> invoke;
 };
 
-class ClassInfo {
+// The class keys (type key, hook mask) come first, from ClassKeys.
+class ClassInfo : public ClassKeys {
 public:
     std::string name;
     std::type_index type = typeid(void);
-    const void* typeKey = nullptr;  // detail::kTypeKey of the type
-    std::size_t size = 0;           // of a component
-    uint32_t hookMask = 0;
+    std::size_t size = 0;  // of a component
     bool isComponent = true;
     std::function<std::unique_ptr<Component>()> create;  // components only
     void* (*self)(Component*) = nullptr;                  // components only

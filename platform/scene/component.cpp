@@ -115,9 +115,10 @@ void Component::operator delete(void* p, std::size_t size, std::align_val_t) noe
 
 void detail::BindClass(Component& component, const ClassInfo& cls) {
     component.m_class = &cls;
-    component.m_typeKey = cls.typeKey;
     component.m_hookMask = cls.hookMask;
 }
+
+const ClassInfo& Component::Class() const { return static_cast<const ClassInfo&>(*m_class); }
 
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
@@ -158,9 +159,9 @@ void Component::StopRoutine(RoutineId id) { GetScene().Routines().Stop(id); }
 void Component::StopAllRoutines() { GetScene().Routines().StopOwner(*this); }
 
 void Component::Invoke(std::string_view operation, float seconds) {
-    const OperationInfo* op = m_class->FindOperation(operation);
+    const OperationInfo* op = Class().FindOperation(operation);
     if (!op || op->arity != 0) {
-        GetLog().Error("Invoke: " + m_class->name + " has no operation \"" + std::string(operation) +
+        GetLog().Error("Invoke: " + Class().name + " has no operation \"" + std::string(operation) +
                        "\" without parameters");
         return;
     }

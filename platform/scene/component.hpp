@@ -19,6 +19,14 @@ namespace gb {
 class SceneObject;
 class Scene;
 class ClassInfo;
+
+// What walks over many components read of a component's class (GetComponent, the physics
+// world's passes, the scene's hook lists): the front of its ClassInfo. A component points at it
+// and keeps only the hook mask, the most read, in its own header.
+struct ClassKeys {
+    const void* typeKey = nullptr;  // detail::kTypeKey of the type
+    uint32_t hookMask = 0;
+};
 class Log;
 class Random;
 class SettingsStore;
@@ -72,7 +80,8 @@ inline constexpr uint32_t kPointerHookShift = 5;
 
 // A cache line each: components are allocated one by one between objects and vector blocks,
 // and the dispatch loop reads the vtable pointer, `m_runnable` and the class's first fields,
-// which alignment keeps on the one line the call touches anyway.
+// which alignment keeps on the one line the call touches anyway. The header takes 43 bytes of
+// it, so that a class's first fields (from byte 44) share the line.
 class alignas(64) Component : public HandleOwner {
 public:
     Component() = default;
@@ -113,9 +122,9 @@ public:
 
     SceneObject& Object() const { return *m_object; }
     Scene& GetScene() const;
-    const ClassInfo& Class() const { return *m_class; }
+    const ClassInfo& Class() const;
     // The key of its exact C++ type (detail::kTypeKey), as its class says.
-    const void* TypeKey() const { return m_typeKey; }
+    const void* TypeKey() const { return m_class->typeKey; }
     uint32_t HookMask() const { return m_hookMask; }
     bool HasStarted() const { return m_started; }
 
@@ -142,13 +151,12 @@ private:
     friend class Scene;
     friend class SceneObject;
     friend void detail::BindClass(Component&, const ClassInfo&);
-    // Started, enabled and on an object that is active in the hierarchy: what the per-frame
-    // dispatch tests, kept as one flag beside the vtable pointer.
-    bool m_runnable = false;
     SceneObject* m_object = nullptr;
-    const ClassInfo* m_class = nullptr;
-    const void* m_typeKey = nullptr;
-    uint32_t m_hookMask = 0;
+    const ClassKeys* m_class = &kUnbound;  // its ClassInfo once bound
+    uint32_t m_hookMask = 0;               // its class's
+    // Started, enabled and on an object that is active in the hierarchy: what the per-frame
+    // dispatch tests, kept as one flag on the vtable pointer's line.
+    bool m_runnable = false;
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;
@@ -156,6 +164,8 @@ private:
     bool m_dead = false;       // being removed by the sweep
     bool m_inScene = false;
     void RefreshRunnable();
+
+    static constexpr ClassKeys kUnbound{};  // no type, no hooks: a component not yet bound
 };
 
 // Which per-frame hooks a class overrides, decided at compile time: `&T::Update` names the

@@ -148,9 +148,9 @@ void Scene::ComponentAdded(Component& c) {
 }
 
 void Scene::AddToHookLists(Component& c) {
-    if (c.m_hookMask & kHookUpdate) m_update.push_back(&c);
-    if (c.m_hookMask & kHookLateUpdate) m_lateUpdate.push_back(&c);
-    if (c.m_hookMask & kHookFixedUpdate) m_fixedUpdate.push_back(&c);
+    if (c.HookMask() & kHookUpdate) m_update.push_back(&c);
+    if (c.HookMask() & kHookLateUpdate) m_lateUpdate.push_back(&c);
+    if (c.HookMask() & kHookFixedUpdate) m_fixedUpdate.push_back(&c);
 }
 
 void Scene::AwakeOrQueue(Component& c) {
@@ -242,8 +242,8 @@ void Scene::RemapTree(const ObjectTemplate& tmpl, const std::vector<SceneObject*
     const RemapContext ctx(made, m_dataObjects);
     for (size_t i = 0; i < tmpl.objects.size(); ++i) {
         for (auto& c : made[i]->m_components) {
-            void* self = c->m_class->self(c.get());
-            for (const FieldInfo& f : c->m_class->fields)
+            void* self = c->Class().self(c.get());
+            for (const FieldInfo& f : c->Class().fields)
                 if (f.remap) f.remap(self, ctx);
         }
     }
@@ -519,8 +519,8 @@ void Scene::RunDelayedCallsAndRoutines() {
             // A call to a destroyed component, or one on an inactive object, is dropped.
             if (!c || !c->m_object->m_activeInHierarchy) continue;
             std::string error;
-            if (!op->invoke(c->m_class->self(c), {}, error))
-                GetLog().Error("Invoke: " + c->m_class->name + "." + op->name + " " + error);
+            if (!op->invoke(c->Class().self(c), {}, error))
+                GetLog().Error("Invoke: " + c->Class().name + "." + op->name + " " + error);
         }
         std::erase_if(m_calls, [](const DelayedCall& call) { return call.op == nullptr; });
     }

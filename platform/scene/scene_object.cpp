@@ -156,7 +156,6 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component, const
     Component& c = *component;
     c.m_object = this;
     c.m_class = &cls;
-    c.m_typeKey = cls.typeKey;
     c.m_hookMask = cls.hookMask;
     m_components.push_back(std::move(component));
     m_scene->ComponentAdded(c);
