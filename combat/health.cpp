@@ -60,10 +60,16 @@ void Health::SubtractFireHealth(float rateOverTime) {
     SetFireParticles(true);
     const GameManager* referee = GameManager::Instance.Get();
     c_CurrentTime = referee ? GetRandom().Range(referee->c_MinimumBurnTime, referee->c_MaxBurnTime) : 0;
+    SetUpdating(true);  // the burn goes on in Update
 }
 
+// Only a burning section has anything to do here: one that is not leaves the frame's Update
+// until a flame hit sets it burning.
 void Health::Update() {
-    if (c_CurrentTime <= 0) return;
+    if (c_CurrentTime <= 0) {
+        SetUpdating(false);
+        return;
+    }
     const float dt = Time().deltaTime;
     c_CurrentTime -= dt;
     SubtractHealth(m_DamageRateOvertime * dt);

@@ -29,8 +29,13 @@ constexpr Vec3 kNose{1, 0, 0};
 
 void OnArrow::Start() { rb = Ref<PhysicsBody>(Object().GetComponent<PhysicsBody>()); }
 
+// An arrow that has stopped turning (it met the ground, or lost its body) never starts again,
+// and leaves the frame's Update for good.
 void OnArrow::Update() {
-    if (!adjustingRotation || !rb) return;
+    if (!adjustingRotation || !rb) {
+        SetUpdating(false);
+        return;
+    }
     const float speed = glm::length(rb->velocity);
     const Vec3 path = speed > kStillSpeed ? rb->velocity / speed : Vec3{0, 0, 0};
     const float share = std::min(1.0f, kTurnRate * Time().deltaTime);

@@ -17,7 +17,7 @@ public:
     int c_HitDamageValue = 0;
     // Runtime.
     Ref<PhysicsBody> rb;
-    bool adjustingRotation = true;
+    bool adjustingRotation = true;  // once false, stays false: the arrow no longer turns
     std::string m_Side = "player";  // the vehicle whose crossbow launched it, for the hit's log line
 
     void Start() override;

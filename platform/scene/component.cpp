@@ -127,6 +127,12 @@ void Component::SetEnabled(bool enabled) {
     if (m_inScene) GetScene().ComponentEnabledChanged(*this);
 }
 
+void Component::SetUpdating(bool on) {
+    if (m_updating == on) return;
+    m_updating = on;
+    if (m_inScene) GetScene().UpdatingChanged(*this);
+}
+
 void Component::RefreshRunnable() { m_runnable = m_started && m_enabled && m_object && m_object->ActiveInHierarchy(); }
 
 bool Component::IsActiveAndEnabled() const { return m_enabled && m_object && m_object->ActiveInHierarchy(); }

@@ -80,8 +80,8 @@ inline constexpr uint32_t kPointerHookShift = 5;
 
 // A cache line each: components are allocated one by one between objects and vector blocks,
 // and the dispatch loop reads the vtable pointer, `m_runnable` and the class's first fields,
-// which alignment keeps on the one line the call touches anyway. The header takes 43 bytes of
-// it, so that a class's first fields (from byte 44) share the line.
+// which alignment keeps on the one line the call touches anyway. The header takes 48 bytes of
+// it, so that a class's first fields share the line.
 class alignas(64) Component : public HandleOwner {
 public:
     Component() = default;
@@ -117,6 +117,13 @@ public:
 
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled);
+    // Takes the component out of the per-frame Update while it has nothing to do there (an arrow
+    // at rest, a section not burning), and back in: the frame then walks only the components
+    // that work, not every one to hear that it has nothing to do. Those that run keep their
+    // order of joining the scene. A change made during the Update pass takes effect from the
+    // next pass. On by default; unlike SetEnabled, it touches no other hook.
+    void SetUpdating(bool on);
+    bool Updating() const { return m_updating; }
     // Enabled and on an object that is active in the hierarchy.
     bool IsActiveAndEnabled() const;
 
@@ -163,6 +170,8 @@ private:
     bool m_destroyed = false;  // marked for the end-of-frame sweep
     bool m_dead = false;       // being removed by the sweep
     bool m_inScene = false;
+    bool m_updating = true;
+    uint32_t m_joinOrder = 0;  // the scene's count of components when it joined: Update order
     void RefreshRunnable();
 
     static constexpr ClassKeys kUnbound{};  // no type, no hooks: a component not yet bound

@@ -148,7 +148,8 @@ void Scene::ComponentAdded(Component& c) {
 }
 
 void Scene::AddToHookLists(Component& c) {
-    if (c.HookMask() & kHookUpdate) m_update.push_back(&c);
+    c.m_joinOrder = ++m_joined;
+    if ((c.HookMask() & kHookUpdate) && c.m_updating) m_update.push_back(&c);
     if (c.HookMask() & kHookLateUpdate) m_lateUpdate.push_back(&c);
     if (c.HookMask() & kHookFixedUpdate) m_fixedUpdate.push_back(&c);
 }
@@ -186,6 +187,23 @@ void Scene::AwakeSubtree(SceneObject& object) {
 void Scene::StopSubtreeRoutines(SceneObject& object) {
     for (auto& c : object.m_components) m_routines.StopOwner(*c);
     for (SceneObject* child : object.m_children) StopSubtreeRoutines(*child);
+}
+
+void Scene::UpdatingChanged(Component& c) {
+    if (!(c.HookMask() & kHookUpdate)) return;
+    if (m_inUpdatePass) m_updatingChanged.push_back(&c);
+    else PlaceInUpdateList(c);
+}
+
+// In or out of the Update list as the component now asks, at its place by join order. A
+// component asked twice during a pass is placed once, as it last asked.
+void Scene::PlaceInUpdateList(Component& c) {
+    if (c.m_dead) return;  // the sweep takes it off every list
+    const auto at = std::lower_bound(m_update.begin(), m_update.end(), c.m_joinOrder,
+                                     [](const Component* x, uint32_t order) { return x->m_joinOrder < order; });
+    const bool listed = at != m_update.end() && *at == &c;
+    if (c.m_updating && !listed) m_update.insert(at, &c);
+    else if (!c.m_updating && listed) m_update.erase(at);
 }
 
 void Scene::ComponentEnabledChanged(Component& c) {
@@ -277,7 +295,10 @@ void Scene::ReserveForPlay() {
     m_pendingAwake.reserve(components);
     m_pendingStart.reserve(components);
     m_startScratch.reserve(components);
-    for (auto* list : {&m_update, &m_lateUpdate, &m_fixedUpdate}) list->reserve(2 * list->size() + kPlayHeadroom);
+    // The Update list, for every component of the scene: those resting out of it come back.
+    m_update.reserve(components);
+    m_updatingChanged.reserve(kPlayHeadroom);
+    for (auto* list : {&m_lateUpdate, &m_fixedUpdate}) list->reserve(2 * list->size() + kPlayHeadroom);
     m_destroyQueue.reserve(kPlayHeadroom);
     m_destroyScratch.reserve(kPlayHeadroom);
     m_componentDestroyQueue.reserve(kPlayHeadroom);
@@ -489,7 +510,11 @@ void Scene::RunStartAndUpdate() {
         }
         m_startScratch.clear();
     }
+    m_inUpdatePass = true;
     Dispatch(m_update, [](Component& c) { c.Update(); });
+    m_inUpdatePass = false;
+    for (Component* c : m_updatingChanged) PlaceInUpdateList(*c);
+    m_updatingChanged.clear();
 }
 
 void Scene::ScheduleCall(Component& owner, const OperationInfo& op, float seconds) {

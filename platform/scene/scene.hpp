@@ -153,6 +153,7 @@ public:
     void ComponentAdded(Component& c);
     void ActivationChanged(SceneObject& root, bool nowActive);
     void ComponentEnabledChanged(Component& c);
+    void UpdatingChanged(Component& c);
     void HierarchyChanged(SceneObject& object);
 
     // Builds the level's own objects from its scene data (a batch: every Awake after all exist).
@@ -192,6 +193,7 @@ private:
     void CompactLists();
     template <class Fn>
     void Dispatch(std::vector<Component*>& list, Fn&& fn);
+    void PlaceInUpdateList(Component& c);
 
     std::string m_name;
     Services m_services;
@@ -207,7 +209,13 @@ private:
     std::vector<Component*> m_pendingAwake;
     std::vector<Component*> m_pendingStart;
     std::vector<Component*> m_startScratch;
+    // The hook lists, each in the order components joined the scene. The Update list holds only
+    // the components that are updating (Component::SetUpdating); changes asked for during its
+    // pass wait in m_updatingChanged until the pass is over.
     std::vector<Component*> m_update, m_lateUpdate, m_fixedUpdate;
+    std::vector<Component*> m_updatingChanged;
+    bool m_inUpdatePass = false;
+    uint32_t m_joined = 0;
     std::vector<SceneObject*> m_destroyQueue, m_destroyScratch;
     std::vector<Component*> m_componentDestroyQueue, m_componentDestroyScratch;
     std::vector<DelayedDestroy> m_delayedDestroys;

@@ -210,6 +210,11 @@ TEST_F(HealthTest, AFlameHitBurnsAndARestartTakesTheNewRate) {
     const float after = block.CurrentHealth;
     Seconds(1);
     EXPECT_EQ(block.CurrentHealth, after) << "no damage once the burn has ended";
+
+    block.SubtractFireHealth(4);  // a section whose burn has ended burns again
+    Seconds(1);
+    EXPECT_NEAR(after - block.CurrentHealth, 2 + 4, 0.2f) << "half the rate at once, then the rate for a second";
+    EXPECT_TRUE(Obj("Vehicle/Block/Fire1").ActiveSelf());
 }
 
 struct CoreCase : testing::NamedCase {

@@ -197,6 +197,96 @@ TEST_F(HookLists, InheritedUpdateOverrideIsCalledEveryFrame) {
     EXPECT_EQ(inherited.updates, 5);
 }
 
+// A component resting out of the Update list (SetUpdating) misses only Update, and comes back at
+// its place among the others, whenever it asks.
+class Updating : public EmptySceneTest {
+protected:
+    void SetUp() override {
+        EmptySceneTest::SetUp();
+        for (const char* name : {"A", "B", "C"}) probes.push_back(&AddProbe(name));
+        RunFrames(1);  // every probe started
+    }
+    std::vector<std::string> UpdatesIn(int64_t frame) {
+        std::vector<std::string> out;
+        for (const std::string& text : CallTexts(frame))
+            if (text.ends_with(".Update")) out.push_back(text.substr(0, text.find('.')));
+        return out;
+    }
+    ScriptedProbe& A() { return *probes[0]; }
+    ScriptedProbe& B() { return *probes[1]; }
+    ScriptedProbe& C() { return *probes[2]; }
+    std::vector<ScriptedProbe*> probes;
+};
+
+TEST_F(Updating, ARestingComponentMissesOnlyUpdateAndComesBackAtItsPlace) {
+    B().SetUpdating(false);
+    RunFrames(1);
+    EXPECT_THAT(UpdatesIn(1), ElementsAre("A", "C"));
+    EXPECT_THAT(CallTexts(1), ::testing::Contains("B.LateUpdate"));
+    EXPECT_FALSE(B().Updating());
+
+    B().SetUpdating(true);
+    RunFrames(1);
+    EXPECT_THAT(UpdatesIn(2), ElementsAre("A", "B", "C")) << "in the order they joined, not at the end";
+}
+
+TEST_F(Updating, AChangeAskedDuringTheUpdatePassTakesEffectFromTheNextPass) {
+    C().SetUpdating(false);
+    // A sends B to rest and calls C back; B sends itself to rest the next frame.
+    A().onUpdate = [this](ScriptedProbe&) {
+        if (engine->Frame() == 1) {
+            B().SetUpdating(false);
+            C().SetUpdating(true);
+        }
+    };
+    RunFrames(1);
+    EXPECT_THAT(UpdatesIn(1), ElementsAre("A", "B"));
+    RunFrames(1);
+    EXPECT_THAT(UpdatesIn(2), ElementsAre("A", "C"));
+
+    B().SetUpdating(true);
+    B().onUpdate = [](ScriptedProbe& self) { self.SetUpdating(false); };
+    RunFrames(2);
+    EXPECT_THAT(UpdatesIn(3), ElementsAre("A", "B", "C"));
+    EXPECT_THAT(UpdatesIn(4), ElementsAre("A", "C"));
+}
+
+TEST_F(Updating, RestingAndDisabledAreTwoSwitches) {
+    B().SetUpdating(false);
+    B().SetEnabled(false);
+    B().SetUpdating(true);
+    RunFrames(1);
+    EXPECT_THAT(UpdatesIn(1), ElementsAre("A", "C")) << "back in the list, but disabled";
+    B().SetEnabled(true);
+    RunFrames(1);
+    EXPECT_THAT(UpdatesIn(2), ElementsAre("A", "B", "C"));
+    B().SetUpdating(false);
+    B().SetEnabled(false);
+    B().SetEnabled(true);
+    RunFrames(1);
+    EXPECT_THAT(UpdatesIn(3), ElementsAre("A", "C")) << "enabling again does not end its rest";
+}
+
+TEST_F(Updating, AComponentMadeRestingJoinsAfterTheOthersWhenItWakes) {
+    B().SetUpdating(false);
+    ScriptedProbe& d = AddProbe("D");
+    d.SetUpdating(false);
+    RunFrames(1);
+    EXPECT_THAT(UpdatesIn(1), ElementsAre("A", "C"));
+    d.SetUpdating(true);
+    B().SetUpdating(true);
+    RunFrames(1);
+    EXPECT_THAT(UpdatesIn(2), ElementsAre("A", "B", "C", "D"));
+    // A component that asks to rest during the pass and is destroyed in the same frame.
+    B().onUpdate = [this](ScriptedProbe& self) {
+        self.SetUpdating(false);
+        CurrentScene().Destroy(self.Object());
+    };
+    RunFrames(2);
+    EXPECT_THAT(UpdatesIn(3), ElementsAre("A", "B", "C", "D"));
+    EXPECT_THAT(UpdatesIn(4), ElementsAre("A", "C", "D"));
+}
+
 }  // namespace
 
 GB_REGISTER_COMPONENT(RegisteredHooklessProbe) {}
