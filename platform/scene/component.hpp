@@ -19,14 +19,6 @@ namespace gb {
 class SceneObject;
 class Scene;
 class ClassInfo;
-
-// What walks over many components read of a component's class (GetComponent, the physics
-// world's passes, the scene's hook lists): the front of its ClassInfo. A component points at it
-// and keeps only the hook mask, the most read, in its own header.
-struct ClassKeys {
-    const void* typeKey = nullptr;  // detail::kTypeKey of the type
-    uint32_t hookMask = 0;
-};
 class Log;
 class Random;
 class SettingsStore;
@@ -37,6 +29,14 @@ struct Collision;
 class Collider;
 struct PointerEvent;
 class Component;
+
+// What walks over many components read of a component's class (GetComponent, the physics
+// world's passes, the scene's hook lists): the front of its ClassInfo. A component points at it
+// and keeps only the hook mask, the most read, in its own header.
+struct ClassKeys {
+    const void* typeKey = nullptr;  // detail::kTypeKey of the type
+    uint32_t hookMask = 0;
+};
 
 namespace detail {
 // One address per C++ type: the key of a component's exact type, which a final class's
