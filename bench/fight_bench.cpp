@@ -4,17 +4,19 @@
 // that many sections each, with that many extra arrows, timed frame by frame against a bare
 // Bullet world (bench/fight/bare_world.hpp) built by hand from the same bodies, compound shapes,
 // poses, motions, materials, filters and sleep states the engine's world holds at that moment,
-// and stepped the same way: one step of 0.02 s per frame. Each of 21 rounds times kFramesPerRound game frames while recording the state of every object as
-// each step's simulation begins (the pushes, punches, forces and moves the fight put in), then
-// times the same steps in the bare copy, each started from the recorded state: a copy left to
-// coast would meet fewer contacts than the fight does. The copy is built once, before the first
+// and stepped the same way: one step of 0.02 s per frame. Each of 21 rounds times
+// kFramesPerRound game frames while recording the state of every object as each step's
+// simulation begins (the pushes, punches, forces and moves the fight put in), then times the
+// same steps in the bare copy, each started from the recorded state: a copy left to coast would
+// meet fewer contacts than the fight does. The copy is built once, before the first
 // round, and takes every step of the fight, making, reshaping and removing objects as the game
 // did, so that its contacts have the fight's history too (a resting contact's points build up
 // over many steps). Only the steps are timed, not the putting in of the states, and the
 // recording is taken off the game's frames (in time by its own clock, in instructions by leaving
 // it out of the count).
-// Medians of the rounds are reported, per frame, with their ratio. The game frames' heap allocations are counted by source (the engine: our code
-// and the standard library working for it; Bullet: what the library takes for itself).
+// Medians of the rounds are reported, per frame, with their ratio. The game frames' heap
+// allocations are counted by source (the engine: our code and the standard library working for
+// it; Bullet: what the library takes for itself).
 //
 // Load/ShippedLevel: the shipped level read, checked, built and run to its first frame, against
 // reading and parsing its JSON and building the same bodies in a bare Bullet world.

@@ -35,6 +35,27 @@ void AddCompound(PhysicsScene& s, SceneObject& o) {
 
 class ContactBegin : public ::testing::TestWithParam<DropCase> {};
 
+// A trigger box on an object of its own, with a probe there to hear what enters it.
+struct TriggerVolume {
+    SceneObject& object;
+    BoxCollider& trigger;
+    ContactProbe& probe;
+};
+TriggerVolume MakeTriggerVolume(PhysicsScene& s, const std::string& name, Vec3 at, Vec3 size) {
+    SceneObject& object = s.Object(name, at);
+    auto& trigger = s.Box(object, size);
+    trigger.isTrigger = true;
+    return {object, trigger, object.AddComponent<ContactProbe>()};
+}
+
+// A ball with a body, dropped from `at`.
+SphereCollider& DropBall(PhysicsScene& s, Vec3 at) {
+    SceneObject& ball = s.Object("Ball", at);
+    auto& sphere = ball.AddComponent<SphereCollider>();
+    s.Body(ball);
+    return sphere;
+}
+
 // Drops the shape onto the ground, lets it rest (or slide), lifts it clear and drops it again.
 TEST_P(ContactBegin, FiresOncePerTouchingPairAndAgainAfterSeparating) {
     const DropCase& c = GetParam();
@@ -204,13 +225,9 @@ TEST(ContactBegin, FiresAgainWhenAColliderIsSwitchedBackOn) {
 TEST(TriggerEnter, ReportsTheEnteringColliderOnceToBothSides) {
     PhysicsScene s;
     s.Ground();
-    SceneObject& volume = s.Object("Lava", {0, 2, 0});
-    auto& trigger = s.Box(volume, {3, 1, 3});
-    trigger.isTrigger = true;
-    auto& volumeProbe = volume.AddComponent<ContactProbe>();
-    SceneObject& ball = s.Object("Ball", {0, 5, 0});
-    auto& sphere = ball.AddComponent<SphereCollider>();
-    s.Body(ball);
+    auto [volume, trigger, volumeProbe] = MakeTriggerVolume(s, "Lava", {0, 2, 0}, {3, 1, 3});
+    auto& sphere = DropBall(s, {0, 5, 0});
+    SceneObject& ball = sphere.Object();
     auto& ballProbe = ball.AddComponent<ContactProbe>();
 
     s.Step(150);
@@ -227,14 +244,9 @@ TEST(TriggerEnter, ReportsTheEnteringColliderOnceToBothSides) {
 TEST(TriggerEnter, ATriggerResizedInPlayStillHearsWhatEntersIt) {
     PhysicsScene s;
     s.Ground();
-    SceneObject& volume = s.Object("Lava", {0, 2, 0});
-    auto& trigger = s.Box(volume, {1, 1, 1});
-    trigger.isTrigger = true;
-    auto& probe = volume.AddComponent<ContactProbe>();
-    SceneObject& ball = s.Object("Ball", {1.2f, 12, 0});
-    auto& sphere = ball.AddComponent<SphereCollider>();
+    auto [volume, trigger, probe] = MakeTriggerVolume(s, "Lava", {0, 2, 0}, {1, 1, 1});
+    auto& sphere = DropBall(s, {1.2f, 12, 0});
     sphere.radius = 0.2f;
-    s.Body(ball);
     s.Step();
     trigger.size = Vec3{3, 1, 3};
     s.Step(150);
@@ -244,10 +256,7 @@ TEST(TriggerEnter, ATriggerResizedInPlayStillHearsWhatEntersIt) {
 
 TEST(TriggerEnter, ATriggerWithoutABodyIgnoresStaticColliders) {
     PhysicsScene s;
-    SceneObject& volume = s.Object("Volume", {0, 0, 0});
-    auto& trigger = s.Box(volume, {4, 4, 4});
-    trigger.isTrigger = true;
-    auto& probe = volume.AddComponent<ContactProbe>();
+    auto [volume, trigger, probe] = MakeTriggerVolume(s, "Volume", {0, 0, 0}, {4, 4, 4});
     SceneObject& wall = s.Object("Wall", {1, 0, 0});
     s.Box(wall);
     s.Step(10);
