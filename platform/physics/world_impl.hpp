@@ -217,7 +217,9 @@ inline void MarkTookPart(btCollisionObject& object, uint32_t step) { object.setU
 inline bool TookPart(const ColliderRecord& rec, uint32_t step) {
     const int stamp = static_cast<int>(step);
     if (rec.placement == Placement::Own && rec.object->getUserIndex2() == stamp) return true;
-    return rec.body && rec.body->rb->getUserIndex2() == stamp;
+    // A kinematic body never sleeps, so it takes part in every step; the pull leaves its stamp
+    // alone while it rests.
+    return rec.body && (!rec.body->Dynamic() || rec.body->rb->getUserIndex2() == stamp);
 }
 
 // The engine's rules on which pairs report contacts or triggers at all: two colliders of one
@@ -332,6 +334,11 @@ private:
         return PollPose(rec, owner, owner ? owner->LossyScale() : Vec3(1));
     }
     void PushBody(BodyRecord& b, bool forQuery);
+    // The world moved or wrote the body in Bullet: the next two pulls read it.
+    void NoteBodyWritten(const BodyRecord& b) {
+        uint8_t& since = m_pullsSinceMoved[b.pullIndex];
+        if (since != kDynamicBody) since = 0;
+    }
     void PushOwnObject(ColliderRecord& rec, bool forQuery);
     void ApplyPending(BodyRecord& b, float stepSeconds);
     bool Pull();
@@ -353,6 +360,13 @@ private:
     // Child lists of dropped body records, for the next records: arrows come and go all fight.
     std::vector<std::vector<ColliderRecord*>> m_spareChildLists;
     std::vector<BodyRecord*> m_pullOrder;                      // in the world, parents first
+    // By place in the pull order: for a kinematic body, the pulls since the world last moved or
+    // wrote it (up to kUnmovedTwice); kDynamicBody for the others. Bullet derives a kinematic
+    // body's motion from its last two poses, so after two steps without a move each step derives
+    // the motion it derived before, which the body holds already: the pull passes it by, and
+    // never reads its record (arrows stuck in the ground are most of a fight's bodies).
+    static constexpr uint8_t kUnmovedTwice = 2, kDynamicBody = 0xFF;
+    std::vector<uint8_t> m_pullsSinceMoved;
     uint32_t m_nextId = 1;
     uint32_t m_step = 0;  // steps taken, for MarkTookPart
     bool m_structureDirty = true;

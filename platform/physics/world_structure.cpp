@@ -268,7 +268,11 @@ void WorldImpl::RebuildStructure() {
     std::sort(m_pullOrder.begin(), m_pullOrder.end(), [](const BodyRecord* x, const BodyRecord* y) {
         return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
     });
-    for (size_t i = 0; i < m_pullOrder.size(); ++i) m_pullOrder[i]->pullIndex = static_cast<uint32_t>(i);
+    m_pullsSinceMoved.clear();
+    for (size_t i = 0; i < m_pullOrder.size(); ++i) {
+        m_pullOrder[i]->pullIndex = static_cast<uint32_t>(i);
+        m_pullsSinceMoved.push_back(m_pullOrder[i]->Dynamic() ? kDynamicBody : 0);
+    }
     // Parents come first, so the nearest body above already knows its assembly.
     for (BodyRecord* b : m_pullOrder) {
         b->assembly = b->id;
@@ -302,6 +306,7 @@ void WorldImpl::ReserveForPlay() {
     reserve(m_colliders);
     reserve(m_bodies);
     reserve(m_pullOrder);
+    reserve(m_pullsSinceMoved);
     reserve(m_moved);
     reserve(m_dirty);
     reserve(m_ownersMoved);
@@ -538,6 +543,7 @@ void WorldImpl::Recentre(BodyRecord& b) {
         b.rb->getBroadphaseHandle()->m_collisionFilterGroup = GroupOf(b);
         b.rb->activate();
         m_world->updateSingleAabb(b.rb.get());
+        NoteBodyWritten(b);
     }
     b.membershipDirty = b.poseDirty = false;
 }

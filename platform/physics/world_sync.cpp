@@ -173,6 +173,7 @@ void WorldImpl::PushBody(BodyRecord& b, bool forQuery) {
     PhysicsBody& body = *b.body;
     if (!b.ownerMoved && FieldsAsSynced(body, b)) return;
     b.fieldsSeenValid = false;
+    NoteBodyWritten(b);
     const BodyConfig config = ReadConfig(body);
     if (config != b.applied) {
         // Switching between kinematic and dynamic takes the body out of the world and back.
@@ -322,7 +323,14 @@ void WorldImpl::ApplyPending(BodyRecord& b, float stepSeconds) {
 bool WorldImpl::Pull() {
     bool anyAwake = false;
     m_pulling = true;
-    for (BodyRecord* b : m_pullOrder) {
+    for (size_t i = 0; i < m_pullOrder.size(); ++i) {
+        uint8_t& since = m_pullsSinceMoved[i];
+        if (since == kUnmovedTwice) {
+            anyAwake = true;  // kinematic: awake
+            continue;
+        }
+        if (since != kDynamicBody) ++since;
+        BodyRecord* b = m_pullOrder[i];
         btRigidBody& rb = *b->rb;
         PhysicsBody& body = *b->body;
         const bool active = rb.isActive();
@@ -365,9 +373,11 @@ void WorldImpl::Step(float stepSeconds) {
     for (BodyRecord* b : m_forced) ApplyPending(*b, stepSeconds);
     m_forced.clear();
     // A sleeping body keeps the motion it fell asleep with (Pull).
-    for (BodyRecord* b : m_pullOrder) {
+    for (size_t i = 0; i < m_pullOrder.size(); ++i) {
+        if (m_pullsSinceMoved[i] != kDynamicBody) continue;
+        BodyRecord* b = m_pullOrder[i];
         const btRigidBody& rb = *b->rb;
-        if (b->Dynamic() && rb.isActive())
+        if (rb.isActive())
             b->before = {rb.getCenterOfMassPosition(), rb.getLinearVelocity(), rb.getAngularVelocity()};
     }
     m_dispatcher->BeginStep(++m_step);

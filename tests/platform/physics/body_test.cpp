@@ -1,5 +1,6 @@
 // PhysicsBody: falling and resting, forces and impulses, kinematic bodies, frozen axes, damping,
 // and the fields a body shows in a state dump.
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include "platform/data/scene_dump.hpp"
@@ -127,6 +128,52 @@ TEST(PhysicsBody, KinematicBodyIgnoresForcesAndFollowsItsTransform) {
     // Bullet derives a kinematic body's motion from its moves.
     EXPECT_NEAR(body.velocity.x, 0.1f / kStep, 1e-3f);
     EXPECT_NEAR(body.velocity.y, 0.0f, 1e-6f);
+}
+
+// A kinematic body's motion is Bullet's, read back after every step, whether the body has just
+// moved, rests (after a move or for long), or had its velocity written by code while resting.
+TEST(PhysicsBody, KinematicBodyShowsTheMotionBulletDerivesAfterEveryStep) {
+    PhysicsScene s;
+    SceneObject& mover = s.DynamicBox("Mover", {0, 2, 0});
+    auto& body = *mover.GetComponent<PhysicsBody>();
+    body.isKinematic = true;
+    s.Step();
+    const btCollisionObjectArray& objects = s.world->BulletWorld().getCollisionObjectArray();
+    ASSERT_EQ(objects.size(), 1);
+    const btRigidBody& rb = *btRigidBody::upcast(objects[0]);
+    auto expectBullets = [&](const char* when) {
+        const btVector3 v = rb.getLinearVelocity(), w = rb.getAngularVelocity();
+        EXPECT_EQ(body.velocity, Vec3(v.x(), v.y(), v.z())) << when;
+        EXPECT_EQ(body.angularVelocity, Vec3(w.x(), w.y(), w.z())) << when;
+    };
+    auto rest = [&](int steps, const char* when) {
+        for (int i = 0; i < steps; ++i) {
+            s.Step();
+            expectBullets(when);
+        }
+    };
+    rest(4, "resting from the start");
+    mover.SetPosition({0.1f, 2, 0});
+    s.Step();
+    expectBullets("the step of a move");
+    EXPECT_NEAR(body.velocity.x, 0.1f / kStep, 1e-3f);
+    rest(4, "resting after a move");
+    EXPECT_NEAR(body.velocity.x, 0.0f, 1e-6f);
+    mover.SetRotation(AngleAxis(10, {0, 1, 0}));
+    s.Step();
+    expectBullets("the step of a turn");
+    EXPECT_GT(body.angularVelocity.y, 1.0f);
+    rest(4, "resting after a turn");
+    body.velocity = {3, 0, 0};
+    body.angularVelocity = {0, 0, 3};
+    rest(3, "resting after a velocity written by code");
+    mover.SetPosition({0.2f, 2, 0});
+    s.Step();
+    mover.SetPosition({0.3f, 2, 0});
+    s.Step();
+    expectBullets("the second of two moves");
+    EXPECT_NEAR(body.velocity.x, 0.1f / kStep, 1e-3f);
+    rest(3, "resting after two moves");
 }
 
 TEST(PhysicsBody, KinematicBodyPushesADynamicOne) {
