@@ -221,6 +221,27 @@ TEST(ChangeWhileAsleep, MovesBeforeAStructuralPassReachTheRecordsItLeavesInPlace
     EXPECT_NEAR(moved->point.y, 1, 1e-3f);
 }
 
+// The step's sync pushes every body moved in code, whatever order they were moved in, beside
+// the bodies whose fields were written; a body switched off and moved too (it keeps its record,
+// out of the world) takes no other body's turn.
+TEST(ChangeWhileAsleep, TheStepPushesEveryBodyMovedInAnyOrder) {
+    PhysicsScene s;
+    std::vector<SceneObject*> boxes;
+    for (int i = 0; i < 6; ++i)
+        boxes.push_back(&s.DynamicBox("Box" + std::to_string(i), {3.0f * static_cast<float>(i), 5, 0}, 1, false));
+    s.Step();
+    boxes[1]->GetComponent<PhysicsBody>()->SetEnabled(false);
+    s.Step();
+    auto target = [](int i) { return Vec3(3.0f * static_cast<float>(i), 8, 2); };
+    for (int i = 5; i >= 0; --i)
+        if (i != 3) boxes[static_cast<size_t>(i)]->SetPosition(target(i));
+    boxes[3]->GetComponent<PhysicsBody>()->velocity = {0, 0, 1};
+    s.Step();
+    for (int i : {0, 2, 4, 5}) EXPECT_EQ(boxes[static_cast<size_t>(i)]->Position(), target(i)) << "box " << i;
+    EXPECT_NEAR(boxes[3]->Position().z, kStep, 1e-6f) << "the velocity written beside the moves";
+    EXPECT_EQ(boxes[1]->Position(), target(1)) << "switched off: stays where code put it";
+}
+
 TEST(ChangeWhileAsleep, AnObjectMovedBeforeTheWorldExistedIsStillHeardOf) {
     Log log;
     log.SetCapture(true);
