@@ -10,7 +10,8 @@ class PathTrackingBuilder {
 public:
     using Builder = nlohmann::detail::json_sax_dom_parser<Json>;
 
-    PathTrackingBuilder(Json& out, JsonProblem& problem) : m_builder(out, false), m_problem(problem) {}
+    PathTrackingBuilder(Json& out, JsonProblem& problem, size_t maxDepth)
+        : m_builder(out, false), m_problem(problem), m_maxDepth(maxDepth) {}
 
     bool null() { return Value(m_builder.null()); }
     bool boolean(bool v) { return Value(m_builder.boolean(v)); }
@@ -20,6 +21,7 @@ public:
     bool string(Json::string_t& v) { return Value(m_builder.string(v)); }
     bool binary(Json::binary_t& v) { return Value(m_builder.binary(v)); }
     bool start_object(size_t n) {
+        if (TooDeep()) return false;
         m_frames.push_back({false, {}, 0});
         return m_builder.start_object(n);
     }
@@ -32,6 +34,7 @@ public:
         return Value(m_builder.end_object());
     }
     bool start_array(size_t n) {
+        if (TooDeep()) return false;
         m_frames.push_back({true, {}, 0});
         return m_builder.start_array(n);
     }
@@ -57,6 +60,12 @@ private:
         std::string key;
         size_t index;
     };
+    // A container is about to open one level below the open ones: refused past the limit.
+    bool TooDeep() {
+        if (m_frames.size() < m_maxDepth) return false;
+        m_problem.kind = JsonProblem::Kind::TooDeep;
+        return true;
+    }
     // A value is complete: the array around it moves on to its next index.
     bool Value(bool ok) {
         if (!m_frames.empty() && m_frames.back().array) ++m_frames.back().index;
@@ -65,13 +74,14 @@ private:
 
     Builder m_builder;
     JsonProblem& m_problem;
+    size_t m_maxDepth;
     std::vector<Frame> m_frames;
 };
 
 }  // namespace
 
-bool ParseJson(std::string_view text, Json& out, JsonProblem& problem) {
-    PathTrackingBuilder builder(out, problem);
+bool ParseJson(std::string_view text, Json& out, JsonProblem& problem, size_t maxDepth) {
+    PathTrackingBuilder builder(out, problem, maxDepth);
     const bool ok = Json::sax_parse(text, &builder, nlohmann::detail::input_format_t::json, true, false);
     if (!ok) out = Json();
     return ok;

@@ -12,7 +12,8 @@
 namespace gb {
 
 struct JsonProblem {
-    enum class Kind { Syntax, NumberOutOfRange };
+    // TooDeep: an object or array opened deeper than the limit (its offset is not known here).
+    enum class Kind { Syntax, NumberOutOfRange, TooDeep };
     Kind kind = Kind::Syntax;
     size_t byte = 0;                    // offset of the offending text
     std::vector<std::string> path;      // segments: ".key" and "[index]"
@@ -20,7 +21,10 @@ struct JsonProblem {
     std::string what;                   // the JSON library's own words, for syntax errors
 };
 
-// False, with `problem` filled, when the text is not JSON or holds a number no double holds.
-bool ParseJson(std::string_view text, Json& out, JsonProblem& problem);
+// False, with `problem` filled, when the text is not JSON, holds a number no double holds, or
+// nests objects and arrays deeper than `maxDepth` levels. Reading stops at the first container
+// too deep: no document deeper than the limit is ever built (copying, comparing or printing one
+// recursively could overflow the stack).
+bool ParseJson(std::string_view text, Json& out, JsonProblem& problem, size_t maxDepth);
 
 }  // namespace gb

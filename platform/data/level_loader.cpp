@@ -61,7 +61,7 @@ public:
     }
 
 private:
-    bool CheckDepth(std::string_view text);
+    void ReportTooDeep(std::string_view text);
     void ReportParseProblem(std::string_view text, const JsonProblem& problem);
     void ReadSprites(const Json& sprites);
     void MakeRecords(const std::string& section, const Json& list, const ClassInfo& cls);
@@ -132,9 +132,10 @@ constexpr std::array<bool, 256> kStructuralBytes = [] {
     for (const char c : std::string_view("\"\\[]{}")) table[static_cast<unsigned char>(c)] = true;
     return table;
 }();
-}  // namespace
 
-bool LevelLoader::CheckDepth(std::string_view text) {
+// The offset of the first bracket that opens a level past kMaxJsonDepth, outside strings, or
+// the text's size when there is none.
+size_t FirstTooDeep(std::string_view text) {
     int depth = 0;
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -147,28 +148,30 @@ bool LevelLoader::CheckDepth(std::string_view text) {
         }
         if (c == '"') inString = true;
         else if (c == '[' || c == '{') {
-            if (++depth > kMaxJsonDepth) {
-                Error("at " + LineColumn(text, i) + ": nesting deeper than " + std::to_string(kMaxJsonDepth) +
-                      " levels");
-                return false;
-            }
+            if (++depth > kMaxJsonDepth) return i;
         } else if (c == ']' || c == '}') {
             --depth;
         }
     }
-    return true;
+    return text.size();
+}
+}  // namespace
+
+// The parser stopped at a container too deep; a scan of the text up to it finds where it is (the
+// parse reads the text in order, so the first bracket too deep is the one it stopped at).
+void LevelLoader::ReportTooDeep(std::string_view text) {
+    const std::string limit = "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    const size_t at = FirstTooDeep(text);
+    Error(at < text.size() ? "at " + LineColumn(text, at) + ": " + limit : limit);
 }
 
 LevelLoadResult LevelLoader::Load(std::string_view text) {
     LevelLoadResult result;
     Json root;
-    if (!CheckDepth(text)) {
-        result.errors = Errors();
-        return result;
-    }
     JsonProblem problem;
-    if (!ParseJson(text, root, problem)) {
-        ReportParseProblem(text, problem);
+    if (!ParseJson(text, root, problem, static_cast<size_t>(kMaxJsonDepth))) {
+        if (problem.kind == JsonProblem::Kind::TooDeep) ReportTooDeep(text);
+        else ReportParseProblem(text, problem);
         result.errors = Errors();
         return result;
     }

@@ -188,8 +188,9 @@ TEST(LevelErrors, AllAreFoundInOneReadingUpToALimit) {
 
 std::string Nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
-TEST(LevelDepth, DeepNestingIsRefusedBeforeParsing) {
-    // 200 KB of brackets: parsed, copied or printed recursively this would overflow the stack.
+TEST(LevelDepth, DeepNestingIsRefusedBeforeItIsBuilt) {
+    // 200 KB of brackets: built, copied or printed recursively this would overflow the stack.
+    // Reading stops at the first level too deep.
     const auto deep = LoadLevelText(Nested(100000), "level.json", ".");
     EXPECT_FALSE(deep.level);
     ASSERT_EQ(deep.errors.size(), 1u);
@@ -204,6 +205,11 @@ TEST(LevelDepth, DeepNestingIsRefusedBeforeParsing) {
     // The field's value starts five levels down (file, objects, object, components, component),
     // so its 124th bracket is the 129th level: column 124 after the 14 characters before it.
     EXPECT_EQ(field.errors[0], "level.json: $: at 3:138: nesting deeper than 128 levels");
+
+    // The first fault in reading order is the one told: broken syntax before the nesting.
+    const auto broken = LoadLevelText("{\"format\": 1,, \"x\": " + Nested(100000) + "}", "level.json", ".");
+    ASSERT_EQ(broken.errors.size(), 1u);
+    EXPECT_NE(broken.errors[0].find("invalid JSON at 1:14"), std::string::npos) << broken.errors[0];
 }
 
 TEST(LevelDepth, TheCapIs128Levels) {
