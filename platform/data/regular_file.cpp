@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace gb {
@@ -36,7 +37,7 @@ const char* KindOf(mode_t mode) {
 
 // Opens without blocking (a FIFO's open waits for a writer otherwise) and checks what was opened
 // as well, so that a file swapped between the look and the open is caught too.
-FileRead OpenRegular(const std::filesystem::path& file, int& fd, std::string& problem) {
+FileRead OpenRegular(const std::filesystem::path& file, int& fd, std::string& problem, off_t* size = nullptr) {
     // Looked at before it is opened: opening some devices does something by itself.
     struct stat before {};
     if (::stat(file.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
@@ -58,6 +59,7 @@ FileRead OpenRegular(const std::filesystem::path& file, int& fd, std::string& pr
         problem = KindOf(info.st_mode);
         return FileRead::NotRegular;
     }
+    if (size) *size = info.st_size;
     return FileRead::Ok;
 }
 
@@ -65,10 +67,14 @@ FileRead OpenRegular(const std::filesystem::path& file, int& fd, std::string& pr
 
 FileRead ReadRegularFile(const std::filesystem::path& file, size_t maxBytes, std::string& text, std::string& problem) {
     int raw = -1;
-    const FileRead opened = OpenRegular(file, raw, problem);
+    off_t size = 0;
+    const FileRead opened = OpenRegular(file, raw, problem, &size);
     const FileDescriptor fd(raw);
     if (opened != FileRead::Ok) return opened;
     text.clear();
+    // Room for the size the file says it has, so that the text is not moved as it grows (a file
+    // said to be larger than allowed is not given the room: it is refused once read that far).
+    if (size > 0 && static_cast<uint64_t>(size) <= maxBytes) text.reserve(static_cast<size_t>(size));
     char buf[65536];
     for (;;) {
         const ssize_t got = ::read(fd.Get(), buf, sizeof buf);
