@@ -236,18 +236,34 @@ void BM_LoadShippedLevel(benchmark::State& state) {
     for (auto _ : state) {
         const int rounds = UnderValgrind() ? 1 : kRounds;
         for (int round = 0; round < rounds; ++round) {
-            BeginInstructions();
-            double t0 = ThreadSeconds();
-            BareLevel level = BareLoad(layout);
-            bare.push_back(ThreadSeconds() - t0);
-            EndInstructions("load/shipped/baseline");
-            benchmark::DoNotOptimize(level.world->HeightSum() + static_cast<double>(level.jsonValues));
-            BeginInstructions();
-            t0 = ThreadSeconds();
-            auto engine = LoadShippedLevel();
-            game.push_back(ThreadSeconds() - t0);
-            EndInstructions("load/shipped/engine");
-            benchmark::DoNotOptimize(engine->Frame());
+            // Both sides share the heap, and the side that loads second finds the first one's
+            // memory taken: it grows the heap and takes the page faults that go with it. Each
+            // side goes first in every other round.
+            BareLevel level;
+            std::unique_ptr<Engine> engine;
+            auto timeBare = [&] {
+                BeginInstructions();
+                const double t0 = ThreadSeconds();
+                level = BareLoad(layout);
+                bare.push_back(ThreadSeconds() - t0);
+                EndInstructions("load/shipped/baseline");
+                benchmark::DoNotOptimize(level.world->HeightSum() + static_cast<double>(level.jsonValues));
+            };
+            auto timeGame = [&] {
+                BeginInstructions();
+                const double t0 = ThreadSeconds();
+                engine = LoadShippedLevel();
+                game.push_back(ThreadSeconds() - t0);
+                EndInstructions("load/shipped/engine");
+                benchmark::DoNotOptimize(engine->Frame());
+            };
+            if (round % 2 == 0) {
+                timeBare();
+                timeGame();
+            } else {
+                timeGame();
+                timeBare();
+            }
         }
         state.SetIterationTime(Median(game));
     }
