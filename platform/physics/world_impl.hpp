@@ -364,7 +364,7 @@ private:
     // wrote it (up to kUnmovedTwice); kDynamicBody for the others. Bullet derives a kinematic
     // body's motion from its last two poses, so after two steps without a move each step derives
     // the motion it derived before, which the body holds already: the pull passes it by, and
-    // never reads its record (arrows stuck in the ground are most of a fight's bodies).
+    // never reads its record. Arrows stuck in the ground are a large share of a fight's bodies.
     static constexpr uint8_t kUnmovedTwice = 2, kDynamicBody = 0xFF;
     std::vector<uint8_t> m_pullsSinceMoved;
     uint32_t m_nextId = 1;

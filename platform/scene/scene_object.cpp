@@ -155,8 +155,7 @@ SceneObject* SceneObject::FindChild(std::string_view childName) const {
 Component& SceneObject::AddComponent(std::unique_ptr<Component> component, const ClassInfo& cls) {
     Component& c = *component;
     c.m_object = this;
-    c.m_class = &cls;
-    c.m_hookMask = cls.hookMask;
+    detail::BindClass(c, cls);
     m_components.push_back(std::move(component));
     m_scene->ComponentAdded(c);
     return c;
