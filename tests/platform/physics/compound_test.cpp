@@ -229,7 +229,6 @@ TEST(CompoundBody, RemovingASupportWakesTheBodyOnIt) {
     EXPECT_LT(box.Position().y, 0.0f);
 }
 
-
 // A plain object (nothing of physics on it) with a box on the object below it: moving it under the
 // vehicle, out from under it, switching it off or destroying it changes the vehicle's compound,
 // though only the plain object was touched. The vehicle's three unit boxes centre on x = 1; with
