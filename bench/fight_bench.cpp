@@ -14,9 +14,11 @@
 // over many steps). Only the steps are timed, not the putting in of the states, and the
 // recording is taken off the game's frames (in time by its own clock, in instructions by leaving
 // it out of the count).
-// Medians of the rounds are reported, per frame, with their ratio. The game frames' heap
-// allocations are counted by source (the engine: our code and the standard library working for
-// it; Bullet: what the library takes for itself).
+// Medians of the rounds are reported, per frame, and the median of the rounds' ratios: each
+// round's game frames against the bare steps timed right after them, so that a slow spell of a
+// shared machine weighs on both sides of a ratio rather than on one side's median. The game
+// frames' heap allocations are counted by source (the engine: our code and the standard library
+// working for it; Bullet: what the library takes for itself).
 //
 // Load/ShippedLevel: the shipped level read, checked, built and run to its first frame, against
 // reading and parsing its JSON and building the same bodies in a bare Bullet world.
@@ -66,6 +68,7 @@ double ThreadSeconds() {
 // Figures kept for the table at the end, by benchmark label.
 struct Figures {
     double engineNs = 0, bareNs = 0;
+    double ratio = 0;  // the median of the rounds' ratios, engine to bare
     double engineAllocs = 0, engineBulletAllocs = 0, bareBulletAllocs = 0;
     double allocatingShare = 0;  // of the frames, those that allocated at all
     double extra = 0;  // per benchmark: bodies, or memory figures
@@ -74,6 +77,14 @@ struct Figures {
 std::map<std::string, Figures>& Table() {
     static std::map<std::string, Figures> table;
     return table;
+}
+
+// The median of each round's ratio of the game's time to the bare side's.
+double MedianRatio(const std::vector<double>& game, const std::vector<double>& bare) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < game.size() && i < bare.size(); ++i)
+        if (bare[i] > 0) ratios.push_back(game[i] / bare[i]);
+    return ratios.empty() ? 0 : Median(std::move(ratios));
 }
 
 std::string FightLabel(int sections, int arrows) {
@@ -160,6 +171,7 @@ void BM_Fight(benchmark::State& state) {
         const double frames = static_cast<double>(rounds * kFramesPerRound);
         figures.bareNs = 1e9 * Median(bare);
         figures.engineNs = 1e9 * Median(game);
+        figures.ratio = MedianRatio(game, bare);
         figures.engineAllocs = static_cast<double>(engineAllocs) / frames;
         figures.engineBulletAllocs = static_cast<double>(bulletAllocs) / frames;
         figures.bareBulletAllocs = static_cast<double>(bareAllocs) / frames;
@@ -176,7 +188,7 @@ void BM_Fight(benchmark::State& state) {
         figures.note += (figures.note.empty() ? "" : "; ") + std::to_string(layout.unsupportedShapes) + " shapes left out";
     state.counters["ns_per_frame"] = figures.engineNs;
     state.counters["bare_ns_per_step"] = figures.bareNs;
-    state.counters["ratio"] = figures.bareNs > 0 ? figures.engineNs / figures.bareNs : 0;
+    state.counters["ratio"] = figures.ratio;
     state.counters["engine_allocs_per_frame"] = figures.engineAllocs;
     state.counters["bullet_allocs_per_frame"] = figures.engineBulletAllocs;
     state.counters["bare_bullet_allocs_per_step"] = figures.bareBulletAllocs;
@@ -270,10 +282,11 @@ void BM_LoadShippedLevel(benchmark::State& state) {
     Figures& f = Table()["load/shipped"];
     f.engineNs = 1e9 * Median(game);
     f.bareNs = 1e9 * Median(bare);
+    f.ratio = MedianRatio(game, bare);
     f.extra = static_cast<double>(layout.objects.size());
     state.counters["ns_per_load"] = f.engineNs;
     state.counters["bare_ns_per_load"] = f.bareNs;
-    state.counters["ratio"] = f.bareNs > 0 ? f.engineNs / f.bareNs : 0;
+    state.counters["ratio"] = f.ratio;
 }
 
 // --- Memory ------------------------------------------------------------------------------------
@@ -355,8 +368,8 @@ void PrintTable() {
     for (const auto& [label, f] : table) {
         if (label.rfind("fight/", 0) != 0 && label != "load/shipped") continue;
         std::printf("%-22s %12.0f %12.0f %7.3f %9.2f %9.2f %9.2f %7.1f %7.0f %s\n", label.c_str(), f.engineNs,
-                    f.bareNs, f.bareNs > 0 ? f.engineNs / f.bareNs : 0, f.engineAllocs, f.engineBulletAllocs,
-                    f.bareBulletAllocs, 100 * f.allocatingShare, f.extra, f.note.c_str());
+                    f.bareNs, f.ratio, f.engineAllocs, f.engineBulletAllocs, f.bareBulletAllocs,
+                    100 * f.allocatingShare, f.extra, f.note.c_str());
     }
     // Each doubling: sections at 50 arrows, arrows at 10 sections.
     auto doubling = [&](const std::string& from, const std::string& to) {
