@@ -164,9 +164,11 @@ void Scene::RunAwake(Component& c) {
     c.m_awoken = true;
     c.Awake();
     m_pendingStart.push_back(&c);
+    m_startsDue = true;
 }
 
 void Scene::ActivationChanged(SceneObject& root, bool nowActive) {
+    m_startsDue = true;
     if (nowActive) {
         if (m_batchDepth > 0) return;  // the batch's end wakes them
         AwakeSubtree(root);
@@ -207,6 +209,7 @@ void Scene::PlaceInUpdateList(Component& c) {
 }
 
 void Scene::ComponentEnabledChanged(Component& c) {
+    m_startsDue = true;
     for (auto& s : m_systems) s->ComponentChanged(c);
 }
 
@@ -496,7 +499,8 @@ void Scene::RunUiEvents() {
 }
 
 void Scene::RunStartAndUpdate() {
-    if (!m_pendingStart.empty()) {
+    if (m_startsDue && !m_pendingStart.empty()) {
+        m_startsDue = false;
         m_startScratch.swap(m_pendingStart);
         for (Component* c : m_startScratch) {
             if (c->m_started || c->m_dead) continue;

@@ -209,6 +209,10 @@ private:
     std::vector<Component*> m_pendingAwake;
     std::vector<Component*> m_pendingStart;
     std::vector<Component*> m_startScratch;
+    // Whether a component waiting to start may have become able to since the last start pass:
+    // one joined the list, or a component was enabled or an object's activation changed. A list
+    // of components waiting on disabled or inactive objects is not looked through every frame.
+    bool m_startsDue = false;
     // The hook lists, each in the order components joined the scene. The Update list holds only
     // the components that are updating (Component::SetUpdating); changes asked for during its
     // pass wait in m_updatingChanged until the pass is over.

@@ -107,6 +107,23 @@ TEST_F(Lifecycle, InactiveObjectRunsNothingUntilActivated) {
         << "reactivation neither wakes nor starts again; the frames inactive ran nothing";
 }
 
+// The start pass looks through the waiting components only when one may have become able to
+// start: one enabled or woken by a Start in that very pass, after its turn in the list, is still
+// taken in the next pass.
+TEST_F(Lifecycle, ComponentsMadeStartableDuringTheStartPassStartInTheNextFrame) {
+    RunFrames(2, kLongFrame);  // the level's components have started; Off and Asleep wait
+    auto& enabler = AddProbe("Enabler");
+    enabler.onStart = [this](ScriptedProbe&) {
+        ProbeOn("Off").SetEnabled(true);
+        CurrentScene().Find("Asleep")->SetActive(true);
+    };
+    RunFrames(3, kLongFrame);
+    ASSERT_THAT(FramesOf("Enabler.Start"), ElementsAre(2));
+    EXPECT_THAT(FramesOf("Off.Start"), ElementsAre(3)) << "Off waits ahead of the enabler in the list";
+    EXPECT_THAT(FramesOf("Asleep.Start"), ElementsAre(3));
+    EXPECT_THAT(FramesOf("AsleepChild.Start"), ElementsAre(3));
+}
+
 TEST_F(Lifecycle, LeavingAnInactiveParentWakesTheObjectAndReturningStopsIt) {
     SceneObject& child = *CurrentScene().Find("Asleep/AsleepChild");
     child.SetParent(nullptr);
