@@ -75,10 +75,11 @@ def read_dump(dump):
     obj = source = file = fn = "???"
     skip_next = False
 
-    def name(kind, spec):
-        m = re.match(r"\((\d+)\)\s*(.*)$", spec)
+    # A name is "(id) text" where it first appears and "(id)" after that.
+    def name(kind, text):
+        m = re.match(r"\((\d+)\)\s*(.*)$", text)
         if not m:
-            return spec
+            return text
         table = tables[table_of[kind]]
         if m.group(2):
             table[m.group(1)] = m.group(2)
@@ -122,7 +123,7 @@ def read_dump(dump):
 
 def by_function(costs):
     out = collections.defaultdict(lambda: [0] * len(EVENTS))
-    for (obj, _file, fn), v in costs.items():
+    for (_obj, _file, fn), v in costs.items():
         for i, x in enumerate(v):
             out[fn][i] += x
     return out
