@@ -96,8 +96,8 @@ SceneObject& ArrowFire::Launch(bool reversed) {
 // Driving towards +x adds up to as much again to the launch; driving away adds nothing.
 float ArrowFire::SpeedBonus() const {
     const PhysicsBody* body = Object().GetComponentInParent<PhysicsBody>();
-    if (!body || body->velocity.x <= 0) return 1;
-    return 1 + std::min(kMostBonus, kBonusPerUnitSpeed * body->velocity.x);
+    if (!body || body->velocity.Get().x <= 0) return 1;
+    return 1 + std::min(kMostBonus, kBonusPerUnitSpeed * body->velocity.Get().x);
 }
 
 }  // namespace gb

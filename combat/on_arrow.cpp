@@ -36,8 +36,9 @@ void OnArrow::Update() {
         SetUpdating(false);
         return;
     }
-    const float speed = glm::length(rb->velocity);
-    const Vec3 path = speed > kStillSpeed ? rb->velocity / speed : Vec3{0, 0, 0};
+    const Vec3 velocity = rb->velocity;
+    const float speed = glm::length(velocity);
+    const Vec3 path = speed > kStillSpeed ? velocity / speed : Vec3{0, 0, 0};
     const float share = std::min(1.0f, kTurnRate * Time().deltaTime);
     const Vec3 from = Object().Right();
     // The nose swings part of the way towards the path (a still arrow keeps it); the rotation is

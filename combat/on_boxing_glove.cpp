@@ -116,7 +116,7 @@ void OnBoxingGlove::Hit(SceneObject& hitObject, Collider& hitCollider) {
 
 float OnBoxingGlove::Damage(const SceneObject& hitObject) const {
     const PhysicsBody* own = Object().GetComponentInParent<PhysicsBody>();
-    const float speed = own ? glm::length(own->velocity / kSpeedDivisor) : 0.0f;
+    const float speed = own ? glm::length(own->velocity.Get() / kSpeedDivisor) : 0.0f;
     float amount = (speed + 1) * static_cast<float>(c_MinimumHitDamage);
     // A blow on the player's own vehicle never lands softer than the floor.
     if (hitObject.GetComponent<ControlledMovement>()) amount = std::max(amount, c_MinimumAiHitStrength);

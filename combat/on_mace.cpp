@@ -84,7 +84,7 @@ void OnMace::Hit(SceneObject& hitObject, Collider& hitCollider) {
 float OnMace::VehicleSpeed() const {
     SceneObject* parent = Object().Parent();
     const PhysicsBody* body = parent ? parent->GetComponentInParent<PhysicsBody>() : nullptr;
-    return body ? glm::length(body->velocity) : 0.0f;
+    return body ? glm::length(body->velocity.Get()) : 0.0f;
 }
 
 FrameRoutine OnMace::PlaySparkEffect() {

@@ -52,7 +52,7 @@ void CameraFollow::SetTarget(Ref<SceneObject> target, int width, float fov) {
 
 void CameraFollow::Update() {
     if (!IsFollowing()) return;
-    if (m_targetBody) c_MaxFollowSpeed = std::abs(m_targetBody->velocity.x);
+    if (m_targetBody) c_MaxFollowSpeed = std::abs(m_targetBody->velocity.Get().x);
     const float drift = m_target->Position().x - (Object().Position().x - m_XOffset);
     if (std::abs(drift) > c_MovementTolorance) m_targetPosition = FollowPointOf(*m_target);
 }

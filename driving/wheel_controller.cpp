@@ -22,7 +22,7 @@ void WheelController::Start() {
 // section but still exists keeps turning with this vehicle's speed.
 void WheelController::Update() {
     if (!m_rb) return;
-    const float degrees = m_rb->velocity.x;
+    const float degrees = m_rb->velocity.Get().x;
     const Quat turn = QuatFromEuler({0, 0, degrees});
     for (const auto& wheel : m_Wheels)
         if (wheel) wheel->SetLocalRotation(wheel->LocalRotation() * turn);

@@ -5,6 +5,7 @@
 // static. Switching a collider (its own enabled flag), moving, resizing or re-parenting it takes
 // effect before the next physics step and before any query.
 #include "platform/math/math_types.hpp"
+#include "platform/physics/reported_field.hpp"
 #include "platform/scene/component.hpp"
 
 namespace gb {
@@ -31,24 +32,10 @@ struct ColliderGeometry {
 
 class Collider;
 
-// A configured collider field: read and assigned as the plain value, and an assignment tells the
-// physics world that the collider changed, so that a step looks at a collider only after it was
-// written (and never polls the others).
+// A configured collider field (see ReportedField): a write makes the next sync look at the
+// collider again.
 template <class T>
-class ColliderField {
-public:
-    ColliderField(Collider* owner, T value) : m_owner(owner), m_value(value) {}
-    ColliderField(const ColliderField&) = delete;
-    ColliderField& operator=(const ColliderField& other) { return *this = other.m_value; }
-    ColliderField& operator=(const T& value);
-    operator const T&() const { return m_value; }
-    const T& Get() const { return m_value; }
-    friend bool operator==(const ColliderField& a, const T& b) { return a.m_value == b; }
-
-private:
-    Collider* m_owner;
-    T m_value;
-};
+using ColliderField = ReportedField<Collider, T>;
 
 class Collider : public Component {
 public:
@@ -70,18 +57,11 @@ public:
 
 private:
     friend class physics_detail::WorldImpl;
-    template <class T>
-    friend class ColliderField;
+    template <class O, class T>
+    friend class ReportedField;
     void FieldWritten();
     physics_detail::WorldImpl* m_world = nullptr;
     physics_detail::ColliderRecord* m_record = nullptr;
 };
-
-template <class T>
-ColliderField<T>& ColliderField<T>::operator=(const T& value) {
-    m_value = value;
-    m_owner->FieldWritten();
-    return *this;
-}
 
 }  // namespace gb

@@ -1,24 +1,8 @@
 #pragma once
 // The level-data fields every collider class registers: its own shape fields come first, then
 // these, in the order the level data documents them.
-#include "platform/scene/class_registry.hpp"
 #include "platform/physics/collider.hpp"
-
-namespace gb {
-
-// A collider field loads, dumps and copies as its value.
-template <class T>
-struct FieldCodec<ColliderField<T>> {
-    static constexpr bool kHasReferences = false;
-    static void Load(const Json& v, ColliderField<T>& out, LoadContext& ctx) {
-        T value = out;
-        FieldCodec<T>::Load(v, value, ctx);
-        out = value;
-    }
-    static Json Dump(const ColliderField<T>& v) { return FieldCodec<T>::Dump(v.Get()); }
-};
-
-}  // namespace gb
+#include "platform/physics/reported_field_codec.hpp"
 
 namespace gb::physics_detail {
 

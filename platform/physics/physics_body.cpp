@@ -1,8 +1,9 @@
 #include "platform/physics/physics_body.hpp"
 
-#include "platform/scene/class_registry.hpp"
 #include "platform/physics/bullet_convert.hpp"
+#include "platform/physics/reported_field_codec.hpp"
 #include "platform/physics/world_impl.hpp"
+#include "platform/scene/class_registry.hpp"
 #include "platform/scene/scene_object.hpp"
 
 namespace gb {
@@ -43,6 +44,10 @@ PhysicsBody::~PhysicsBody() {
     if (m_world) m_world->BodyGone(*this);
 }
 
+void PhysicsBody::FieldWritten() {
+    if (m_world) m_world->BodyFieldsWritten(*this);
+}
+
 void PhysicsBody::AddForce(Vec3 force, ForceMode mode) {
     switch (mode) {
         case ForceMode::Force: m_pending.force += force; break;
@@ -71,7 +76,7 @@ Vec3 PhysicsBody::WorldCenterOfMass() const {
 }
 
 Vec3 PhysicsBody::GetPointVelocity(Vec3 worldPoint) const {
-    return velocity + glm::cross(angularVelocity, worldPoint - WorldCenterOfMass());
+    return velocity.Get() + glm::cross(angularVelocity.Get(), worldPoint - WorldCenterOfMass());
 }
 
 bool PhysicsBody::IsSleeping() const {

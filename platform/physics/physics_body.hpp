@@ -8,8 +8,11 @@
 // Every field may be written at any time; the change takes effect before the next physics step
 // (or the next query). `velocity` and `angularVelocity` are one value each: the initial motion
 // read from the level data until the body first steps, then the live motion, rewritten after
-// every step; writing one sets the body's motion.
+// every step; writing one sets the body's motion. The fields are read and assigned as their plain
+// values (BodyField): an assignment tells the world that the body needs a look, so that a step
+// reads only the bodies code has written or moved, never the others.
 #include "platform/math/math_types.hpp"
+#include "platform/physics/reported_field.hpp"
 #include "platform/scene/component.hpp"
 
 namespace gb {
@@ -26,21 +29,26 @@ enum class ForceMode {
     VelocityChange,  // m/s, at once, whatever the mass
 };
 
+class PhysicsBody;
+
+template <class T>
+using BodyField = ReportedField<PhysicsBody, T>;
+
 class PhysicsBody final : public Component {
 public:
     static constexpr bool kPhysicsRole = true;
     // Configured in the level data. A body added in code has mass 1, gravity on, no damping and
-    // is not kinematic. The fields from `mass` to `angularVelocity`, which every physics step
-    // reads, take a cache line of their own (48 bytes: more than the header leaves of the first).
-    alignas(64) float mass = 1;
-    bool isKinematic = false;
-    bool useGravity = true;
-    float drag = 0;         // linear damping, 1/s: dv/dt = -drag v
-    float angularDrag = 0;  // angular damping, 1/s
-    glm::bvec3 freezePosition{false, false, false};  // world axes the centre of mass does not move along
-    glm::bvec3 freezeRotation{false, false, false};  // world axes the body does not turn about
-    Vec3 velocity{0, 0, 0};         // world, m/s, of the centre of mass
-    Vec3 angularVelocity{0, 0, 0};  // world, rad/s
+    // is not kinematic.
+    BodyField<float> mass{this, 1};
+    BodyField<bool> isKinematic{this, false};
+    BodyField<bool> useGravity{this, true};
+    BodyField<float> drag{this, 0};         // linear damping, 1/s: dv/dt = -drag v
+    BodyField<float> angularDrag{this, 0};  // angular damping, 1/s
+    // World axes the centre of mass does not move along, and the body does not turn about.
+    BodyField<glm::bvec3> freezePosition{this, {false, false, false}};
+    BodyField<glm::bvec3> freezeRotation{this, {false, false, false}};
+    BodyField<Vec3> velocity{this, {0, 0, 0}};         // world, m/s, of the centre of mass
+    BodyField<Vec3> angularVelocity{this, {0, 0, 0}};  // world, rad/s
 
     ~PhysicsBody() override;
 
@@ -59,6 +67,9 @@ public:
 
 private:
     friend class physics_detail::WorldImpl;
+    template <class O, class T>
+    friend class ReportedField;
+    void FieldWritten();
     struct Pending {
         Vec3 force{0, 0, 0}, acceleration{0, 0, 0}, impulse{0, 0, 0}, velocityChange{0, 0, 0};
         Vec3 torque{0, 0, 0}, angularAcceleration{0, 0, 0}, torqueImpulse{0, 0, 0}, angularVelocityChange{0, 0, 0};

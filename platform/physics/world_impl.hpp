@@ -9,7 +9,6 @@
 // Colliders: the shape of each collider is its own (user pointer: its record). A collider inside
 // a body is a child of that body's compound; a trigger (with or without a body) and a collider
 // without a body (static) have a btCollisionObject of their own.
-#include <array>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -128,14 +127,7 @@ struct BodyRecord {
     static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
 
     PhysicsBody* body = nullptr;  // null once the component is gone
-    // The bytes of the body's fields, from `mass` to `angularVelocity`, when they last matched
-    // `applied` and the synced motion. While nothing here has written the record since
-    // (`fieldsSeenValid`), the same bytes mean the fields still match: cheaper to find out than
-    // comparing field by field, for every body at every query. Anything that writes `applied`
-    // or the synced motion clears the flag.
-    static constexpr size_t kFieldBytes = 48;
-    std::array<unsigned char, kFieldBytes> fieldsSeen{};
-    bool fieldsSeenValid = false;
+    bool fieldsWritten = false;   // code wrote a field since the last step's sync (in m_fieldsWritten)
     bool ownerMoved = true;       // the owner object or one above it was moved in code
     bool wasActive = false;       // awake in the previous step
     bool pending = false;         // forces queued (in WorldImpl::m_forced)
@@ -143,7 +135,7 @@ struct BodyRecord {
     bool inWorld = false;
     bool membershipDirty = true;  // colliders joined or left: rebuild the compound
     bool poseDirty = true;        // a collider moved within the body: re-centre
-    // The second line: what a body that steps or has its fields read needs besides.
+    // What a body that steps or has its fields read needs besides.
     PoolPtr<btRigidBody> rb;
     BodyConfig applied;
     // The body's velocity fields as the world last wrote them; a different value means code has
@@ -275,6 +267,7 @@ public:
     bool StructureDirty() const { return m_structureDirty; }
     void ColliderChanged(Collider& collider);
     void ForcesQueued(PhysicsBody& body);
+    void BodyFieldsWritten(PhysicsBody& body);
     void TransformChanged(SceneObject& object);
 
     // What a sync is for: the step reads everything; a query needs poses and shapes, with their
@@ -321,8 +314,15 @@ private:
     void MarkDirty(ColliderRecord& rec);
     void MarkSubtreeMoved(const SceneObject& object);
     void MarkOwnerMoved(BodyRecord& b);
-    void PushBodies(bool fields, bool forQuery);
-    void PushMovedOwners(bool forQuery);
+    void PushAllBodies(bool fields, bool forQuery);
+    void PushListedBodies(bool fields, bool forQuery);
+    void ClearFieldsWritten();
+    // The world's own writes of a body's fields (the motion a step computed, or kept through a
+    // re-centring): no news to the world, so not reported.
+    template <class T>
+    static void WriteBack(BodyField<T>& field, const T& value) {
+        field.m_value = value;
+    }
     void MarkNestedMoved(const BodyRecord& b);
     void TakeMovedObjects();
     void SyncCompoundChild(ColliderRecord& rec);
@@ -378,6 +378,9 @@ private:
     // sync, which has only those to push. A body a structural pass adds has ownerMoved set and no
     // place here: the sync after a pass goes through every body.
     std::vector<BodyRecord*> m_ownersMoved;
+    // Bodies whose fields code wrote since the last step's sync (fieldsWritten set); a query's
+    // sync leaves them for the step's.
+    std::vector<BodyRecord*> m_fieldsWritten;
     bool m_recentreDue = true;  // some body's compound changed (membershipDirty or poseDirty)
     std::vector<BodyRecord*> m_forced;  // bodies with queued forces
     bool m_pulling = false;  // writing the step's poses back: those are no news to the world

@@ -252,6 +252,7 @@ void WorldImpl::RebuildStructure() {
     }
     std::erase_if(m_forced, [](const BodyRecord* b) { return !b->body; });
     std::erase_if(m_ownersMoved, [](const BodyRecord* b) { return !b->body; });
+    std::erase_if(m_fieldsWritten, [](const BodyRecord* b) { return !b->body; });
     KeepChildLists();
     std::erase_if(m_bodies, [](const auto& b) { return !b->body; });
     for (auto& b : m_bodies)
@@ -310,6 +311,7 @@ void WorldImpl::ReserveForPlay() {
     reserve(m_moved);
     reserve(m_dirty);
     reserve(m_ownersMoved);
+    reserve(m_fieldsWritten);
     reserve(m_forced);
     reserve(m_quietStarts);
     for (const std::size_t size : {sizeof(ColliderRecord), sizeof(BodyRecord), sizeof(btRigidBody), sizeof(btCompoundShape),
@@ -476,9 +478,8 @@ void WorldImpl::AddBody(BodyRecord& b) {
         b.rb->setLinearVelocity(btVector3(0, 0, 0));
         b.rb->setAngularVelocity(btVector3(0, 0, 0));
     }
-    body.velocity = b.syncedVelocity = ToGlm(b.rb->getLinearVelocity());
-    body.angularVelocity = b.syncedAngularVelocity = ToGlm(b.rb->getAngularVelocity());
-    b.fieldsSeenValid = false;
+    WriteBack(body.velocity, b.syncedVelocity = ToGlm(b.rb->getLinearVelocity()));
+    WriteBack(body.angularVelocity, b.syncedAngularVelocity = ToGlm(b.rb->getAngularVelocity()));
     m_world->addRigidBody(b.rb.get(), GroupOf(b), -1);
     b.inWorld = true;
     b.wasActive = true;
@@ -534,8 +535,7 @@ void WorldImpl::Recentre(BodyRecord& b) {
             const btVector3 v = (b.rb->getLinearVelocity() + b.rb->getAngularVelocity().cross(world.getOrigin() - oldCom)) *
                                 b.rb->getLinearFactor();
             b.rb->setLinearVelocity(v);
-            b.body->velocity = b.syncedVelocity = ToGlm(v);
-            b.fieldsSeenValid = false;
+            WriteBack(b.body->velocity, b.syncedVelocity = ToGlm(v));
             const float mass = EffectiveMass(b.applied);
             b.rb->setMassProps(mass, b.inertiaPerMass * mass);
             b.rb->updateInertiaTensor();
@@ -614,7 +614,6 @@ void WorldImpl::ApplyConfig(BodyRecord& b, const BodyConfig& c) {
         rb.activate();
     }
     b.applied = c;
-    b.fieldsSeenValid = false;
 }
 
 // Bullet multiplies the two sides' friction and restitution; the engine averages them, per

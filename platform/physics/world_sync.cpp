@@ -2,13 +2,11 @@
 // motion into Bullet, applying queued forces, and pulling the results back.
 //
 // What changed is reported, never searched for: the scene reports the objects whose transform
-// code wrote (SceneSystem::TransformChanged), structural changes and activation; a collider's
-// configured fields report their writes (ColliderField). A sync looks at the colliders below the
-// moved objects and the written ones only. Bodies are few next to their colliders and their
-// fields are plain values, so their configuration and motion are compared once a step; a body
-// at rest costs those comparisons and a few flag tests.
+// code wrote (SceneSystem::TransformChanged), structural changes and activation; the configured
+// fields of colliders and bodies report their writes (ReportedField). A sync looks at the
+// colliders below the moved objects and the written ones, and at the bodies whose owner moved or
+// whose fields were written; a body at rest that code leaves alone costs a step nothing here.
 #include <algorithm>
-#include <cstring>
 
 #include "platform/physics/bullet_convert.hpp"
 #include "platform/physics/world_impl.hpp"
@@ -20,6 +18,13 @@ void WorldImpl::MarkDirty(ColliderRecord& rec) {
     if (rec.dirty) return;
     rec.dirty = true;
     m_dirty.push_back(&rec);
+}
+
+void WorldImpl::BodyFieldsWritten(PhysicsBody& body) {
+    BodyRecord* b = body.m_record;
+    if (!b || b->fieldsWritten) return;
+    b->fieldsWritten = true;
+    m_fieldsWritten.push_back(b);
 }
 
 void WorldImpl::ForcesQueued(PhysicsBody& body) {
@@ -129,8 +134,7 @@ void WorldImpl::PlaceRiders(BodyRecord& b, bool updateBounds) {
 
 namespace {
 
-// Whether the body's fields are as the world last applied or wrote them (the test for every body
-// in every step, so it reads only the fields themselves).
+// Whether the body's fields are as the world last applied or wrote them.
 bool FieldsAsSynced(const PhysicsBody& body, const BodyRecord& b) {
     const BodyConfig& c = b.applied;
     return body.mass == c.mass && body.isKinematic == c.kinematic && body.useGravity == c.gravity &&
@@ -139,40 +143,11 @@ bool FieldsAsSynced(const PhysicsBody& body, const BodyRecord& b) {
            body.angularVelocity == b.syncedAngularVelocity;
 }
 
-const unsigned char* FieldBytes(const PhysicsBody& body) { return reinterpret_cast<const unsigned char*>(&body.mass); }
-
-size_t FieldSpan(const PhysicsBody& body) {
-    return static_cast<size_t>(reinterpret_cast<const unsigned char*>(&body.angularVelocity + 1) - FieldBytes(body));
-}
-
-// Byte for byte as when they last matched, the record unwritten since: they match still. (A
-// byte that differs, padding or a zero's sign, only sends the body the long way round.)
-bool FieldsUnchanged(const PhysicsBody& body, const BodyRecord& b) {
-    return b.fieldsSeenValid && std::memcmp(FieldBytes(body), b.fieldsSeen.data(), BodyRecord::kFieldBytes) == 0;
-}
-
-void NoteFieldsSeen(const PhysicsBody& body, BodyRecord& b) {
-    b.fieldsSeenValid = FieldSpan(body) == BodyRecord::kFieldBytes && FieldsAsSynced(body, b);
-    if (b.fieldsSeenValid) std::memcpy(b.fieldsSeen.data(), FieldBytes(body), BodyRecord::kFieldBytes);
-}
-
-// The world has just written the motion fields: when the rest matched before, they all match
-// now, and the next sync's byte test passes without a field by field comparison.
-void NoteMotionSeen(const PhysicsBody& body, BodyRecord& b) {
-    if (!b.fieldsSeenValid) return;
-    // The two motion fields end the span (NoteFieldsSeen checked its length): a copy of a size
-    // known here is a few moves, not a call.
-    constexpr size_t kMotionBytes = 2 * sizeof(Vec3);
-    static_assert(BodyRecord::kFieldBytes > kMotionBytes);
-    std::memcpy(b.fieldsSeen.data() + (BodyRecord::kFieldBytes - kMotionBytes), &body.velocity, kMotionBytes);
-}
-
 }  // namespace
 
 void WorldImpl::PushBody(BodyRecord& b, bool forQuery) {
     PhysicsBody& body = *b.body;
     if (!b.ownerMoved && FieldsAsSynced(body, b)) return;
-    b.fieldsSeenValid = false;
     NoteBodyWritten(b);
     const BodyConfig config = ReadConfig(body);
     if (config != b.applied) {
@@ -260,8 +235,9 @@ void WorldImpl::Sync(SyncFor what) {
         for (BodyRecord* b : m_pullOrder)
             if (b->membershipDirty || b->poseDirty) Recentre(*b);
     }
-    if (what == SyncFor::Query && !rebuilt) PushMovedOwners(forQuery);
-    else PushBodies(what != SyncFor::Query, forQuery);
+    // A query reads poses and shapes alone: the fields written wait for the step's sync.
+    if (rebuilt) PushAllBodies(what != SyncFor::Query, forQuery);
+    else PushListedBodies(what != SyncFor::Query, forQuery);
     for (ColliderRecord* rec : m_dirty) {
         if (rec->placement == Placement::Own) PushOwnObject(*rec, forQuery);
         rec->dirty = false;
@@ -271,30 +247,35 @@ void WorldImpl::Sync(SyncFor what) {
     if (m_structureDirty) Sync(what);
 }
 
-// Every body in pull order: the test PushBody starts with, here. Most bodies have nothing new,
-// so first the quicker test, whether their fields are as they were when they last matched.
-void WorldImpl::PushBodies(bool fields, bool forQuery) {
-    for (BodyRecord* b : m_pullOrder) {
-        if (!b->ownerMoved && (!fields || FieldsUnchanged(*b->body, *b))) continue;
-        if (b->ownerMoved || !FieldsAsSynced(*b->body, *b)) PushBody(*b, forQuery);
-        NoteFieldsSeen(*b->body, *b);
-    }
+// After a structural pass, every body in pull order: the pass may have added some, which no list
+// holds.
+void WorldImpl::PushAllBodies(bool fields, bool forQuery) {
+    for (BodyRecord* b : m_pullOrder)
+        if (b->ownerMoved || (fields && !FieldsAsSynced(*b->body, *b))) PushBody(*b, forQuery);
     m_ownersMoved.clear();
+    if (fields) ClearFieldsWritten();
 }
 
-// A query reads poses and shapes alone, so only the bodies whose objects moved are pushed, in
-// pull order as a full sync pushes them; the others wait for the step's sync to have their
-// fields read.
-void WorldImpl::PushMovedOwners(bool forQuery) {
-    if (m_ownersMoved.empty()) return;
-    std::sort(m_ownersMoved.begin(), m_ownersMoved.end(),
+// Otherwise only the bodies listed since the last sync, in pull order as a full sync pushes them:
+// those whose owner moved, and for a step those whose fields were written.
+void WorldImpl::PushListedBodies(bool fields, bool forQuery) {
+    std::vector<BodyRecord*>& due = m_ownersMoved;
+    if (fields)
+        for (BodyRecord* b : m_fieldsWritten)
+            if (!b->ownerMoved) due.push_back(b);  // a moved owner is listed already
+    std::sort(due.begin(), due.end(),
               [](const BodyRecord* x, const BodyRecord* y) { return x->pullIndex < y->pullIndex; });
-    for (BodyRecord* b : m_ownersMoved) {
+    for (BodyRecord* b : due) {
         if (!b->inWorld) continue;  // looked at when it enters, after a structural pass
         PushBody(*b, forQuery);
-        NoteFieldsSeen(*b->body, *b);
     }
-    m_ownersMoved.clear();
+    due.clear();
+    if (fields) ClearFieldsWritten();
+}
+
+void WorldImpl::ClearFieldsWritten() {
+    for (BodyRecord* b : m_fieldsWritten) b->fieldsWritten = false;
+    m_fieldsWritten.clear();
 }
 
 // Queued forces, in the ways PhysicsBody documents. Linear forces go through Bullet (over the
@@ -354,9 +335,8 @@ bool WorldImpl::Pull() {
             // Fell asleep: the motion it will meet a contact with until it wakes.
             if (!active) b->before = {rb.getCenterOfMassPosition(), rb.getLinearVelocity(), rb.getAngularVelocity()};
         }
-        body.velocity = b->syncedVelocity = ToGlm(rb.getLinearVelocity());
-        body.angularVelocity = b->syncedAngularVelocity = ToGlm(rb.getAngularVelocity());
-        NoteMotionSeen(body, *b);
+        WriteBack(body.velocity, b->syncedVelocity = ToGlm(rb.getLinearVelocity()));
+        WriteBack(body.angularVelocity, b->syncedAngularVelocity = ToGlm(rb.getAngularVelocity()));
     }
     m_pulling = false;
     return anyAwake;

@@ -135,7 +135,7 @@ TEST_P(CrossbowBonus, DrivingTowardsPlusXSpeedsTheArrowUpToTwice) {
     Built();
     SceneObject* arrow = FirstArrow({GetParam().vehicleX, 0, 0});
     ASSERT_NE(arrow, nullptr);
-    EXPECT_NEAR(arrow->GetComponent<PhysicsBody>()->velocity.x, GetParam().arrowSpeed, 1e-3f);
+    EXPECT_NEAR(arrow->GetComponent<PhysicsBody>()->velocity.Get().x, GetParam().arrowSpeed, 1e-3f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, CrossbowBonus,

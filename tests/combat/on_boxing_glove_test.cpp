@@ -190,7 +190,7 @@ TEST_P(GloveShove, TheShoveFollowsHowFarTheRightAxisPointsDown) {
     Drive({0, 0, 0}, 1.2);
     ASSERT_EQ(Logged("Boxing glove hit"), 1);
     // 250 for one step of 0.02 s on a body of mass 1.
-    EXPECT_NEAR(Get<PhysicsBody>("Rival").velocity.z, GetParam().shove, 0.05f);
+    EXPECT_NEAR(Get<PhysicsBody>("Rival").velocity.Get().z, GetParam().shove, 0.05f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Axes, GloveShove,

@@ -42,7 +42,7 @@ public:
     PhysicsBody& Body() { return Get<PhysicsBody>("Opponent"); }
     void NameThePlayersVehicle() { GameManager::Instance->m_BuiltPlayer = Obj("PlayerVehicle"); }
     // The forces of the last frames, in force units, from the velocity they left.
-    float ForceSoFar() { return Body().velocity.x * kMass / kStep; }
+    float ForceSoFar() { return Body().velocity.Get().x * kMass / kStep; }
 };
 
 TEST_F(AiTest, RegistersAndIdlesUntilThePlayersVehicleExists) {
@@ -52,7 +52,7 @@ TEST_F(AiTest, RegistersAndIdlesUntilThePlayersVehicleExists) {
     const float clock = Ai().m_CurrentClockTime;
     Seconds(5);
     EXPECT_EQ(Ai().m_CurrentClockTime, clock) << "no clock during the build phase";
-    EXPECT_EQ(Body().velocity.x, 0);
+    EXPECT_EQ(Body().velocity.Get().x, 0);
     EXPECT_FALSE(Ai().m_MainPlayer);
 
     NameThePlayersVehicle();
@@ -61,7 +61,7 @@ TEST_F(AiTest, RegistersAndIdlesUntilThePlayersVehicleExists) {
     EXPECT_LT(Ai().m_CurrentClockTime, clock);
     Seconds(4.5);  // at least two decisions, each of which moves
     Frames(2);
-    EXPECT_NE(Body().velocity.x, 0);
+    EXPECT_NE(Body().velocity.Get().x, 0);
 }
 
 TEST_F(AiTest, TheRefereeRelaysThePlayersMovesToIt) {

@@ -50,8 +50,8 @@ TEST_P(DragSteps, PushOncePerDeadZoneInTheDirectionOfTravel) {
     EXPECT_EQ(Opponent().forward, c.forward);
     EXPECT_EQ(Opponent().backwards, c.backwards);
     // Each push is c_ForwardForce for one 0.02 s step on a body of mass 1.
-    EXPECT_NEAR(Body().velocity.x, (c.forward - c.backwards) * 5 * 0.02f, 1e-5f);
-    EXPECT_NEAR(Body().velocity.y, 0, 1e-6f);
+    EXPECT_NEAR(Body().velocity.Get().x, (c.forward - c.backwards) * 5 * 0.02f, 1e-5f);
+    EXPECT_NEAR(Body().velocity.Get().y, 0, 1e-6f);
 }
 
 constexpr float kY = 400;  // below the UI panel

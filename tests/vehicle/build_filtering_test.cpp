@@ -114,16 +114,16 @@ TEST_F(FilterTest, ACutLooseSectionFallsFreeUntaggedAndTumbling) {
     ASSERT_EQ(weapon.GetComponents<PhysicsBody>().size(), 1u) << "a body is added";
     ASSERT_EQ(heavy.GetComponents<PhysicsBody>().size(), 1u) << "the existing body is kept";
     EXPECT_FALSE(kinematic.isKinematic);
-    EXPECT_EQ(kinematic.mass, 7);
+    EXPECT_EQ(kinematic.mass.Get(), 7);
 
     Frames(2);  // a physics step applies the torque and gravity
     for (SceneObject* part : {&weapon, &heavy}) {
         SCOPED_TRACE(part->name);
         const PhysicsBody& body = *part->GetComponent<PhysicsBody>();
-        EXPECT_GT(body.angularVelocity.x, 0.01f) << "spins about world x";
-        EXPECT_NEAR(body.angularVelocity.y, 0, 1e-4f);
-        EXPECT_NEAR(body.angularVelocity.z, 0, 1e-4f);
-        EXPECT_LT(body.velocity.y, 0) << "falls";
+        EXPECT_GT(body.angularVelocity.Get().x, 0.01f) << "spins about world x";
+        EXPECT_NEAR(body.angularVelocity.Get().y, 0, 1e-4f);
+        EXPECT_NEAR(body.angularVelocity.Get().z, 0, 1e-4f);
+        EXPECT_LT(body.velocity.Get().y, 0) << "falls";
     }
 }
 

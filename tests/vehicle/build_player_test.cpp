@@ -175,8 +175,8 @@ TEST_F(VehicleTest, LoosePartsGetABodyAndTumbleAboutXUnderOneReusedHolder) {
     SceneObject& heavy = *looseHolder.Child(1);
     ASSERT_EQ(block.GetComponents<PhysicsBody>().size(), 1u);
     ASSERT_EQ(heavy.GetComponents<PhysicsBody>().size(), 1u) << "an existing body is kept, not doubled";
-    EXPECT_EQ(heavy.GetComponent<PhysicsBody>()->mass, 7);
-    EXPECT_EQ(block.GetComponent<PhysicsBody>()->mass, 1);
+    EXPECT_EQ(heavy.GetComponent<PhysicsBody>()->mass.Get(), 7);
+    EXPECT_EQ(block.GetComponent<PhysicsBody>()->mass.Get(), 1);
 
     Frames(2);  // at least one physics step applies the torque
     for (SceneObject* part : {&block, &heavy}) {

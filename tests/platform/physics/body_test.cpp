@@ -18,7 +18,7 @@ TEST(PhysicsBody, FallsUnderGravityAndComesToRestOnTheGround) {
 
     s.Step();
     // One semi-implicit step: the velocity first, then the position with it.
-    EXPECT_NEAR(body.velocity.y, -9.81f * kStep, 1e-5f);
+    EXPECT_NEAR(body.velocity.Get().y, -9.81f * kStep, 1e-5f);
     EXPECT_NEAR(box.Position().y, 3 - 9.81f * kStep * kStep, 1e-5f);
 
     s.Step(25);
@@ -28,7 +28,7 @@ TEST(PhysicsBody, FallsUnderGravityAndComesToRestOnTheGround) {
     EXPECT_NEAR(box.Position().y, 0.5f, 0.02f);
     EXPECT_NEAR(box.Position().x, 0.0f, 1e-3f);
     EXPECT_NEAR(box.Position().z, 0.0f, 1e-3f);
-    EXPECT_LT(glm::length(body.velocity), 1e-3f);
+    EXPECT_LT(glm::length(body.velocity.Get()), 1e-3f);
     ExpectSameRotation(box.Rotation(), kIdentityQuat, 1e-5f);
     EXPECT_TRUE(body.IsSleeping());
 }
@@ -95,7 +95,7 @@ TEST(PhysicsBody, ASleepingBodyMovesUnderAForce) {
     ASSERT_TRUE(body.IsSleeping());
     body.AddForce({0, 100, 0});
     s.Step();
-    EXPECT_GT(body.velocity.y, 1.0f);
+    EXPECT_GT(body.velocity.Get().y, 1.0f);
     EXPECT_FALSE(body.IsSleeping());
 }
 
@@ -126,8 +126,8 @@ TEST(PhysicsBody, KinematicBodyIgnoresForcesAndFollowsItsTransform) {
         EXPECT_EQ(mover.Position(), Vec3(0.1f * static_cast<float>(i), 2, 0)) << "step " << i;
     }
     // Bullet derives a kinematic body's motion from its moves.
-    EXPECT_NEAR(body.velocity.x, 0.1f / kStep, 1e-3f);
-    EXPECT_NEAR(body.velocity.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(body.velocity.Get().x, 0.1f / kStep, 1e-3f);
+    EXPECT_NEAR(body.velocity.Get().y, 0.0f, 1e-6f);
 }
 
 // A kinematic body's motion is Bullet's, read back after every step, whether the body has just
@@ -156,13 +156,13 @@ TEST(PhysicsBody, KinematicBodyShowsTheMotionBulletDerivesAfterEveryStep) {
     mover.SetPosition({0.1f, 2, 0});
     s.Step();
     expectBullets("the step of a move");
-    EXPECT_NEAR(body.velocity.x, 0.1f / kStep, 1e-3f);
+    EXPECT_NEAR(body.velocity.Get().x, 0.1f / kStep, 1e-3f);
     rest(4, "resting after a move");
-    EXPECT_NEAR(body.velocity.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(body.velocity.Get().x, 0.0f, 1e-6f);
     mover.SetRotation(AngleAxis(10, {0, 1, 0}));
     s.Step();
     expectBullets("the step of a turn");
-    EXPECT_GT(body.angularVelocity.y, 1.0f);
+    EXPECT_GT(body.angularVelocity.Get().y, 1.0f);
     rest(4, "resting after a turn");
     body.velocity = {3, 0, 0};
     body.angularVelocity = {0, 0, 3};
@@ -172,7 +172,7 @@ TEST(PhysicsBody, KinematicBodyShowsTheMotionBulletDerivesAfterEveryStep) {
     mover.SetPosition({0.3f, 2, 0});
     s.Step();
     expectBullets("the second of two moves");
-    EXPECT_NEAR(body.velocity.x, 0.1f / kStep, 1e-3f);
+    EXPECT_NEAR(body.velocity.Get().x, 0.1f / kStep, 1e-3f);
     rest(3, "resting after two moves");
 }
 
@@ -201,7 +201,7 @@ TEST(PhysicsBody, KinematicBodySwitchedToDynamicFalls) {
     body.isKinematic = false;
     s.Step(50);  // 1 s of free fall from rest: 4.9 m, less the discrete step's 0.1 m
     EXPECT_NEAR(box.Position().y, 10 - 0.5f * 9.81f - 0.5f * 9.81f * kStep, 0.01f);
-    EXPECT_NEAR(body.velocity.y, -9.81f, 1e-3f);
+    EXPECT_NEAR(body.velocity.Get().y, -9.81f, 1e-3f);
 }
 
 TEST(PhysicsBody, FrozenAxesStayFrozen) {
@@ -231,9 +231,9 @@ TEST(PhysicsBody, FrozenAxesStayFrozen) {
         }
         s.Step();
         ASSERT_EQ(body.WorldCenterOfMass().z, z) << "step " << i;
-        ASSERT_EQ(body.velocity.z, 0.0f);
-        ASSERT_EQ(body.angularVelocity.x, 0.0f);
-        ASSERT_EQ(body.angularVelocity.y, 0.0f);
+        ASSERT_EQ(body.velocity.Get().z, 0.0f);
+        ASSERT_EQ(body.angularVelocity.Get().x, 0.0f);
+        ASSERT_EQ(body.angularVelocity.Get().y, 0.0f);
     }
     // It turned about z only: the vehicle's own z axis still points along the world's.
     EXPECT_NEAR(glm::dot(root.Forward(), Vec3(0, 0, 1)), 1.0f, 1e-5f);
@@ -248,8 +248,8 @@ TEST(PhysicsBody, DragSlowsTheBodyByOneOverOnePlusDragTimesStep) {
     body.velocity = {10, 0, 0};
     body.angularVelocity = {0, 4, 0};
     s.Step();
-    EXPECT_NEAR(body.velocity.x, 10 / (1 + 2 * kStep), 1e-4f);
-    EXPECT_NEAR(body.angularVelocity.y, 4 / (1 + 1 * kStep), 1e-4f);
+    EXPECT_NEAR(body.velocity.Get().x, 10 / (1 + 2 * kStep), 1e-4f);
+    EXPECT_NEAR(body.angularVelocity.Get().y, 4 / (1 + 1 * kStep), 1e-4f);
 }
 
 struct MaterialCase : gb::testing::NamedCase {
@@ -270,9 +270,9 @@ TEST_P(Friction, IsTheAverageOfBothSides) {
     s.Step(10);
     body.velocity = {8, 0, 0};
     s.Step(2);  // the slide settles
-    const float before = body.velocity.x;
+    const float before = body.velocity.Get().x;
     s.Step(10);
-    EXPECT_NEAR((before - body.velocity.x) / (10 * kStep), c.expected * 9.81f, 0.05f * 9.81f);
+    EXPECT_NEAR((before - body.velocity.Get().x) / (10 * kStep), c.expected * 9.81f, 0.05f * 9.81f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, Friction,
@@ -294,7 +294,7 @@ TEST(PhysicsBody, BouncinessIsTheAverageOfBothSides) {
         bool landed = false;
         for (int i = 0; i < 150; ++i) {
             s.Step();
-            const float vy = o.GetComponent<PhysicsBody>()->velocity.y;
+            const float vy = o.GetComponent<PhysicsBody>()->velocity.Get().y;
             if (vy > 0.1f) landed = true;
             if (landed) highest = std::max(highest, o.Position().y - 0.5f);
         }
@@ -320,7 +320,7 @@ TEST(PhysicsBody, ABodyAddedAtRunTimeHasTheDefaultsAndFalls) {
     EXPECT_EQ(body.freezePosition, glm::bvec3(false));
     EXPECT_EQ(body.freezeRotation, glm::bvec3(false));
     s.Step(10);
-    EXPECT_NEAR(body.velocity.y, -9.81f * 10 * kStep, 1e-4f);
+    EXPECT_NEAR(body.velocity.Get().y, -9.81f * 10 * kStep, 1e-4f);
     EXPECT_LT(crate.Position().y, 5.0f);
 }
 
@@ -333,7 +333,7 @@ TEST(PhysicsBody, GravityCanBeSwitchedOff) {
     EXPECT_EQ(box.Position().y, 5.0f);
     body.useGravity = true;
     s.Step();
-    EXPECT_NEAR(body.velocity.y, -9.81f * kStep, 1e-5f);
+    EXPECT_NEAR(body.velocity.Get().y, -9.81f * kStep, 1e-5f);
 }
 
 TEST(PhysicsBody, MovingADynamicBodyInCodeTeleportsIt) {

@@ -38,6 +38,24 @@ struct Resting {
     BoxCollider& CrateBox() const { return *crate->GetComponent<BoxCollider>(); }
 };
 
+// The crate's rigid body in Bullet (the only dynamic one).
+const btRigidBody& CrateInBullet(Resting& r) {
+    const btCollisionObjectArray& objects = r.s.world->BulletWorld().getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+        if (const btRigidBody* rb = btRigidBody::upcast(objects[i]); rb && rb->getInvMass() > 0) return *rb;
+    throw std::runtime_error("no dynamic body in the world");
+}
+
+Vec3 BulletVelocity(Resting& r) {
+    const btVector3 v = CrateInBullet(r).getLinearVelocity();
+    return {v.x(), v.y(), v.z()};
+}
+
+Vec3 BulletGravity(Resting& r) {
+    const btVector3 g = CrateInBullet(r).getGravity();
+    return {g.x(), g.y(), g.z()};
+}
+
 struct ChangeCase {
     const char* name;
     std::function<void(Resting&)> change;     // made while the crate sleeps
@@ -98,29 +116,51 @@ INSTANTIATE_TEST_SUITE_P(
                        // The compound's centre of mass lies between the crate and the block.
                        EXPECT_LT(r.body->WorldCenterOfMass().x, -1.0f);
                    }},
+        // Every field of a body: the world reads a sleeper's fields only when told of a write.
         ChangeCase{"VelocityWritten",
                    [](Resting& r) { r.body->velocity = {2, 0, 0}; },
                    [](Resting& r) { EXPECT_GT(r.crate->Position().x, 0.2f) << "slid until friction stopped it"; }},
+        ChangeCase{"AngularVelocityWritten",
+                   [](Resting& r) { r.body->angularVelocity = {0, 6, 0}; },
+                   [](Resting& r) {
+                       EXPECT_LT(glm::dot(r.crate->Forward(), Vec3(0, 0, 1)), 0.99f) << "turned until friction stopped it";
+                   }},
+        ChangeCase{"MassWritten",
+                   [](Resting& r) { r.body->mass = 4; },
+                   [](Resting& r) { EXPECT_NEAR(CrateInBullet(r).getInvMass(), 0.25f, 1e-6f); }},
+        ChangeCase{"GravityTurnedOff",
+                   [](Resting& r) { r.body->useGravity = false; },
+                   [](Resting& r) { ExpectNear(BulletGravity(r), {0, 0, 0}, 1e-6f, "Bullet's gravity"); }},
+        ChangeCase{"DragWritten",
+                   [](Resting& r) { r.body->drag = 2; },
+                   [](Resting& r) { EXPECT_GT(CrateInBullet(r).getLinearDamping(), 0.0f); }},
+        ChangeCase{"AngularDragWritten",
+                   [](Resting& r) { r.body->angularDrag = 2; },
+                   [](Resting& r) { EXPECT_GT(CrateInBullet(r).getAngularDamping(), 0.0f); }},
+        ChangeCase{"PositionFrozen",
+                   [](Resting& r) { r.body->freezePosition = {true, false, false}; },
+                   [](Resting& r) { EXPECT_EQ(CrateInBullet(r).getLinearFactor().x(), 0.0f); }},
+        ChangeCase{"RotationFrozen",
+                   [](Resting& r) { r.body->freezeRotation = {false, true, false}; },
+                   [](Resting& r) { EXPECT_EQ(CrateInBullet(r).getAngularFactor().y(), 0.0f); }},
         ChangeCase{"MadeKinematicAndMoved",
                    [](Resting& r) {
                        r.body->isKinematic = true;
                        r.crate->SetPosition({0, 3, 0});
                    },
-                   [](Resting& r) { ExpectNear(r.crate->Position(), {0, 3, 0}, 1e-4f, "held where it was put"); }}),
+                   [](Resting& r) { ExpectNear(r.crate->Position(), {0, 3, 0}, 1e-4f, "held where it was put"); }},
+        // A body written and then destroyed before the next step (at the end of the frame of the
+        // write) leaves nothing behind for the step to read.
+        ChangeCase{"WrittenThenDestroyed",
+                   [](Resting& r) {
+                       r.body->mass = 3;
+                       r.s.scene->Destroy(*r.crate);
+                       r.s.scene->RunEndOfFrame();
+                   },
+                   [](Resting& r) {
+                       EXPECT_EQ(r.s.world->BulletWorld().getNumCollisionObjects(), 3) << "the ground, the post and the block";
+                   }}),
     [](const auto& param) { return std::string(param.param.name); });
-
-// The crate's rigid body in Bullet (the only dynamic one).
-const btRigidBody& CrateInBullet(Resting& r) {
-    const btCollisionObjectArray& objects = r.s.world->BulletWorld().getCollisionObjectArray();
-    for (int i = 0; i < objects.size(); ++i)
-        if (const btRigidBody* rb = btRigidBody::upcast(objects[i]); rb && rb->getInvMass() > 0) return *rb;
-    throw std::runtime_error("no dynamic body in the world");
-}
-
-Vec3 BulletVelocity(Resting& r) {
-    const btVector3 v = CrateInBullet(r).getLinearVelocity();
-    return {v.x(), v.y(), v.z()};
-}
 
 // A sync brings the body's written fields into the simulation, whatever the syncs before it
 // saw: fields a sync found unchanged are skipped by the next one only while they stay the same.
@@ -151,7 +191,7 @@ TEST(FieldWrittenBeforeAQuery, ReachesTheStep) {
     r.body->velocity = {2, 0, 0};
     ASSERT_TRUE(r.s.world->Raycast(above, {0, -1, 0}, 10).has_value());
     r.s.Step();
-    EXPECT_GT(r.body->velocity.x, 1.5f) << "woken and sliding";
+    EXPECT_GT(r.body->velocity.Get().x, 1.5f) << "woken and sliding";
     EXPECT_GT(r.crate->Position().x, above.x + 0.01f);
 }
 
@@ -175,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The step slows it; then code sets the value the first sync saw, no
                       // longer the simulation's.
                       r.s.Step(1);
-                      ASSERT_NE(r.body->velocity.x, 2.0f);
+                      ASSERT_NE(r.body->velocity.Get().x, 2.0f);
                       r.body->velocity = {2, 0, 0};
                   },
                   [](Resting& r) { ExpectNear(BulletVelocity(r), {2, 0, 0}, 1e-5f, "Bullet's velocity"); }}),

@@ -89,7 +89,7 @@ TEST(CompoundBody, ASectionCutLooseKeepsTheVelocityOfThePointItLeftFrom) {
     SceneObject& cut = *v.sections[0];
     const Vec3 expected = v.body->GetPointVelocity(cut.Position());
     const Vec3 spin = v.body->angularVelocity;
-    ASSERT_GT(glm::length(expected - v.body->velocity), 1.0f) << "the point moves unlike the centre";
+    ASSERT_GT(glm::length(expected - v.body->velocity.Get()), 1.0f) << "the point moves unlike the centre";
 
     cut.SetParent(nullptr);
     auto& cutBody = cut.AddComponent<PhysicsBody>();
@@ -100,7 +100,7 @@ TEST(CompoundBody, ASectionCutLooseKeepsTheVelocityOfThePointItLeftFrom) {
 
     s.Step();
     ExpectNear(cutBody.velocity, expected + Vec3(0, -9.81f * kStep, 0), 1e-4f);
-    EXPECT_GT(cutBody.angularVelocity.x, 1.0f);  // the torque of the step
+    EXPECT_GT(cutBody.angularVelocity.Get().x, 1.0f);  // the torque of the step
     // The rest of the vehicle keeps its own motion.
     ExpectNear(v.body->angularVelocity, spin, 1e-4f);
 }

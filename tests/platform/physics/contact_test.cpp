@@ -68,7 +68,7 @@ TEST_P(ContactBegin, FiresOncePerTouchingPairAndAgainAfterSeparating) {
     auto& probe = dropped.AddComponent<ContactProbe>();
 
     s.Step(12);  // lands
-    body.velocity += c.push;
+    body.velocity = body.velocity.Get() + c.push;
     s.Step(400);
     EXPECT_EQ(static_cast<int>(groundProbe.collisions.size()), c.pairs);
     EXPECT_EQ(static_cast<int>(probe.collisions.size()), c.pairs);

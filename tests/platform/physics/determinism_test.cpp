@@ -88,8 +88,8 @@ uint64_t RunScenario() {
         hash.Add(o.Position());
         hash.Add(o.Rotation());
         if (auto* body = o.GetComponent<PhysicsBody>()) {
-            hash.Add(body->velocity);
-            hash.Add(body->angularVelocity);
+            hash.Add(body->velocity.Get());
+            hash.Add(body->angularVelocity.Get());
         }
     });
     hash.Add(EventLog::events.data(), EventLog::events.size());
