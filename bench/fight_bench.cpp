@@ -11,9 +11,10 @@
 // meet fewer contacts than the fight does. The copy is built once, before the first
 // round, and takes every step of the fight, making, reshaping and removing objects as the game
 // did, so that its contacts have the fight's history too (a resting contact's points build up
-// over many steps). Only the steps are timed, not the putting in of the states, and the
-// recording is taken off the game's frames (in time by its own clock, in instructions by leaving
-// it out of the count).
+// over many steps). The copy's steps are timed, and the objects it makes, reshapes and removes
+// as the game did (the game's frame pays for its own structural pass), but not the putting in of
+// the states; the recording is taken off the game's frames (in time by its own clock, in
+// instructions by leaving it out of the count).
 // Medians of the rounds are reported, per frame, and the median of the rounds' ratios: each
 // round's game frames against the bare steps timed right after them, so that a slow spell of a
 // shared machine weighs on both sides of a ratio rather than on one side's median. The game
@@ -156,7 +157,7 @@ void BM_Fight(benchmark::State& state) {
             double seconds = 0;
             for (int i = 0; i < recorder.Count(); ++i) {
                 PauseInstructions();
-                world.Apply(recorder.Step(i));
+                seconds += world.Apply(recorder.Step(i));
                 ResumeInstructions();
                 const double t0 = ThreadSeconds();
                 world.Step(kFrameSeconds);

@@ -271,12 +271,36 @@ void BareWorld::Remove(int id) {
     m_entries.erase(id);
 }
 
-void BareWorld::Apply(const StepState& state) {
+namespace {
+
+// Counts and times the structural work of an Apply, which the caller does not count.
+class StructureWork {
+public:
+    explicit StructureWork(double& seconds) : m_seconds(seconds), m_start(std::chrono::steady_clock::now()) {
+        ResumeInstructions();
+    }
+    ~StructureWork() {
+        PauseInstructions();
+        m_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    }
+    StructureWork(const StructureWork&) = delete;
+    StructureWork& operator=(const StructureWork&) = delete;
+
+private:
+    double& m_seconds;
+    std::chrono::steady_clock::time_point m_start;
+};
+
+}  // namespace
+
+double BareWorld::Apply(const StepState& state) {
     ++m_applied;
+    double structureSeconds = 0;
     for (const ObjectState& s : state.objects) {
         Entry* entry = Find(s.id);
         if (s.layout >= 0) {
             const BareObjectLayout& layout = state.layouts[static_cast<size_t>(s.layout)];
+            const StructureWork work(structureSeconds);
             if (entry) {
                 Reshape(*entry, layout);
             } else {
@@ -311,7 +335,11 @@ void BareWorld::Apply(const StepState& state) {
     m_gone.clear();
     for (const auto& [id, entry] : m_entries)
         if (entry.seen != m_applied) m_gone.push_back(id);
-    for (const int id : m_gone) Remove(id);
+    if (!m_gone.empty()) {
+        const StructureWork work(structureSeconds);
+        for (const int id : m_gone) Remove(id);
+    }
+    return structureSeconds;
 }
 
 namespace {

@@ -138,8 +138,11 @@ public:
     // Puts a recorded step's states into the objects they were read from, so that the next Step
     // takes the step the recorded world took; gravity, which that step adds, comes off the force.
     // The copy also makes the objects the step describes, reshapes the compounds it describes
-    // anew and takes out the objects the step no longer has, as the game did.
-    void Apply(const StepState& state);
+    // anew and takes out the objects the step no longer has, as the game did. Returns the seconds
+    // those changes took: a program of its own would spend them in its frame, as the game spends
+    // its structural pass in its own, so they are the copy's work. Called with the instruction
+    // count paused, it counts them too; the states put in are neither.
+    double Apply(const StepState& state);
     int Objects() const { return m_world->getNumCollisionObjects(); }
     // The sum of every body's height: read after the steps, so that nothing can be skipped.
     double HeightSum() const;
