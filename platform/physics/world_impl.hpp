@@ -291,6 +291,7 @@ private:
     // Structure (world_structure.cpp).
     void CreateBullet();
     void RebuildStructure();
+    void SortPullOrder();
     void KeepChildLists();
     void NoteListeners();
     void ReserveForPlay();
@@ -360,6 +361,8 @@ private:
     // Child lists of dropped body records, for the next records: arrows come and go all fight.
     std::vector<std::vector<ColliderRecord*>> m_spareChildLists;
     std::vector<BodyRecord*> m_pullOrder;                      // in the world, parents first
+    std::vector<BodyRecord*> m_pullScratch;                    // the same in id order, while sorting
+    std::vector<size_t> m_depthStarts;                         // by depth, while sorting
     // By place in the pull order: for a kinematic body, the pulls since the world last moved or
     // wrote it (up to kUnmovedTwice); kDynamicBody for the others. Bullet derives a kinematic
     // body's motion from its last two poses, so after two steps without a move each step derives

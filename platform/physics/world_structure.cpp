@@ -258,17 +258,7 @@ void WorldImpl::RebuildStructure() {
     for (auto& b : m_bodies)
         if (b->wanted && !b->inWorld) AddBody(*b);
 
-    m_pullOrder.clear();
-    for (auto& b : m_bodies) {
-        if (!b->inWorld) continue;
-        b->depth = DepthOf(b->body->Object());
-        m_pullOrder.push_back(b.get());
-    }
-    // By depth, then id (the order they were pushed in): what a stable sort by depth gives,
-    // without the stable sort's buffer from the heap on every structural pass.
-    std::sort(m_pullOrder.begin(), m_pullOrder.end(), [](const BodyRecord* x, const BodyRecord* y) {
-        return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
-    });
+    SortPullOrder();
     m_pullsSinceMoved.clear();
     for (size_t i = 0; i < m_pullOrder.size(); ++i) {
         m_pullOrder[i]->pullIndex = static_cast<uint32_t>(i);
@@ -297,6 +287,25 @@ void WorldImpl::RebuildStructure() {
     ReserveForPlay();
 }
 
+// The bodies in the world by depth, then id. The records are kept in id order, so each depth's
+// bodies are counted and placed in that order: one pass over them, where a sort would compare
+// records it reads again and again.
+void WorldImpl::SortPullOrder() {
+    m_depthStarts.clear();
+    m_pullScratch.clear();
+    for (auto& b : m_bodies) {
+        if (!b->inWorld) continue;
+        b->depth = DepthOf(b->body->Object());
+        const size_t slot = static_cast<size_t>(b->depth) + 1;
+        if (m_depthStarts.size() <= slot) m_depthStarts.resize(slot + 1, 0);
+        ++m_depthStarts[slot];
+        m_pullScratch.push_back(b.get());
+    }
+    for (size_t d = 1; d < m_depthStarts.size(); ++d) m_depthStarts[d] += m_depthStarts[d - 1];
+    m_pullOrder.resize(m_pullScratch.size());
+    for (BodyRecord* b : m_pullScratch) m_pullOrder[m_depthStarts[static_cast<size_t>(b->depth)]++] = b;
+}
+
 // The lists records join as play goes on, with room for twice the records there are: the shots
 // and parts a fight adds find it without going to the heap in the middle of a step.
 void WorldImpl::ReserveForPlay() {
@@ -307,6 +316,7 @@ void WorldImpl::ReserveForPlay() {
     reserve(m_colliders);
     reserve(m_bodies);
     reserve(m_pullOrder);
+    reserve(m_pullScratch);
     reserve(m_pullsSinceMoved);
     reserve(m_moved);
     reserve(m_dirty);
