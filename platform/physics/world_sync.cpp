@@ -248,10 +248,10 @@ void WorldImpl::Sync(SyncFor what) {
 }
 
 // After a structural pass, every body in pull order: the pass may have added some, which no list
-// holds.
+// holds. PushBody itself passes over a body whose owner did not move and whose fields match.
 void WorldImpl::PushAllBodies(bool fields, bool forQuery) {
     for (BodyRecord* b : m_pullOrder)
-        if (b->ownerMoved || (fields && !FieldsAsSynced(*b->body, *b))) PushBody(*b, forQuery);
+        if (b->ownerMoved || fields) PushBody(*b, forQuery);
     m_ownersMoved.clear();
     if (fields) ClearFieldsWritten();
 }
