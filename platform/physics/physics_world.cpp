@@ -56,28 +56,20 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
 void PhysicsWorld::SyncTransforms() { m_impl->Sync(physics_detail::WorldImpl::SyncFor::All); }
 void PhysicsWorld::PhysicsStep(float stepSeconds) { m_impl->Step(stepSeconds); }
 void PhysicsWorld::ComponentChanged(Component& component) { m_impl->Register(component); }
+void PhysicsWorld::ComponentRemoved(Component& component) { m_impl->ComponentRemoved(component); }
 void PhysicsWorld::TransformChanged(SceneObject& object) { m_impl->TransformChanged(object); }
-namespace {
-
-bool HasPhysicsBelow(const SceneObject& object) {
-    for (const auto& c : object.Components())
-        if (c->HookMask() & kRolePhysics) return true;
-    for (const SceneObject* child : object.Children())
-        if (HasPhysicsBelow(*child)) return true;
-    return false;
-}
-
-}  // namespace
-
 // Fire, sparks and damage numbers come and go, move between parents and are switched on and off
-// all through a fight; only a subtree that holds colliders or bodies changes what is simulated.
-// (A listener for contacts matters only on an object with a collider or body of its own.)
-void PhysicsWorld::SubtreeChanged(SceneObject& object) {
-    if (!m_impl->StructureDirty() && HasPhysicsBelow(object)) m_impl->MarkStructureDirty();
+// all through a fight; only the colliders and bodies among them change what is simulated.
+void PhysicsWorld::ObjectRemoved(SceneObject& object) { m_impl->SubtreeTouched(object); }
+void PhysicsWorld::HierarchyChanged(SceneObject& object) { m_impl->HierarchyChanged(object); }
+void PhysicsWorld::ActivationChanged(SceneObject& object) { m_impl->SubtreeTouched(object); }
+
+PhysicsWorld::PassCounts PhysicsWorld::StructurePasses() const { return m_impl->StructurePasses(); }
+
+std::string PhysicsWorld::StructureMismatches() {
+    SyncTransforms();
+    return m_impl->StructureMismatches();
 }
-void PhysicsWorld::ObjectRemoved(SceneObject& object) { SubtreeChanged(object); }
-void PhysicsWorld::HierarchyChanged(SceneObject& object) { SubtreeChanged(object); }
-void PhysicsWorld::ActivationChanged(SceneObject& object) { SubtreeChanged(object); }
 
 namespace physics_detail {
 

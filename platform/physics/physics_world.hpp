@@ -24,6 +24,7 @@
 // One thread; the same scene, seed and input give the same positions bit for bit.
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/math/math_types.hpp"
@@ -94,11 +95,22 @@ public:
     void ObjectRemoved(SceneObject& object) override;
     void HierarchyChanged(SceneObject& object) override;
     void ComponentChanged(Component& component) override;
+    void ComponentRemoved(Component& component) override;
     void TransformChanged(SceneObject& object) override;
     void ActivationChanged(SceneObject& object) override;
 
+    // For tests: how the world's records differ from what a structural pass over all of them
+    // would make of the scene as it is now; empty when they agree. Brings the world up to date
+    // first.
+    std::string StructureMismatches();
+    // For tests and benchmarks: the structural passes made so far, over every record and over
+    // the records touched alone.
+    struct PassCounts {
+        int full = 0, local = 0;
+    };
+    PassCounts StructurePasses() const;
+
 private:
-    void SubtreeChanged(SceneObject& object);
 
     std::unique_ptr<physics_detail::WorldImpl> m_impl;
 };

@@ -76,6 +76,7 @@ struct ColliderRecord {
     bool trigger = false;        // as placed
     bool dirty = false;          // written or moved since the last sync (in WorldImpl::m_dirty)
     bool wasPlaced = false;      // before the current structural pass
+    bool touched = false;        // due a look in the next structural pass (in m_touchedColliders)
     bool listens = false;        // its object or its body's owner hears of contacts
     bool quietStart = false;     // began listening in place: touches found now go on unannounced
     float friction = 0.6f, bounciness = 0;
@@ -132,6 +133,7 @@ struct BodyRecord {
     bool wasActive = false;       // awake in the previous step
     bool pending = false;         // forces queued (in WorldImpl::m_forced)
     bool wanted = false;          // active and enabled, as of the last structural pass
+    bool touched = false;         // due a look in the next structural pass (in m_touchedBodies)
     bool inWorld = false;
     bool membershipDirty = true;  // colliders joined or left: rebuild the compound
     bool poseDirty = true;        // a collider moved within the body: re-centre
@@ -148,8 +150,9 @@ struct BodyRecord {
     Quat ownerRotation = kIdentityQuat;
     MotionSnapshot before{};  // the motion at the start of the current step
     std::vector<ColliderRecord*> riders;    // triggers riding on the body, by id
-    // The bodies whose nearest body above is this one: its moves carry them along.
+    // The bodies whose nearest body above is this one, in pull order: its moves carry them along.
     std::vector<BodyRecord*> nested;
+    BodyRecord* above = nullptr;  // the nearest body above in the world, while in it
     btTransform comFromOwner = btTransform::getIdentity();
     btTransform ownerFromCom = btTransform::getIdentity();  // its inverse, for every pull
     std::vector<ColliderRecord*> children;  // compound children, by id; compound child i is children[i]
@@ -214,6 +217,12 @@ inline bool TookPart(const ColliderRecord& rec, uint32_t step) {
     return rec.body && (!rec.body->Dynamic() || rec.body->rb->getUserIndex2() == stamp);
 }
 
+// The hooks of a component that hears of contacts, and whether an object has one.
+constexpr uint32_t kListenHooks = kHookCollisionEnter | kHookTriggerEnter;
+bool HasListener(const SceneObject& object);
+// How many objects are above it.
+int DepthOf(const SceneObject& object);
+
 // The engine's rules on which pairs report contacts or triggers at all: two colliders of one
 // assembly never do; a trigger pair needs a body (of any kind) on one side; a contact needs a
 // body that is not kinematic on one side.
@@ -261,10 +270,12 @@ public:
 
     // Hooks from the scene and the components.
     void Register(Component& component);
+    void ComponentRemoved(Component& component);
     void ColliderGone(Collider& collider);
     void BodyGone(PhysicsBody& body);
-    void MarkStructureDirty() { m_structureDirty = true; }
-    bool StructureDirty() const { return m_structureDirty; }
+    // The object and those below it became active or inactive, or are about to be removed.
+    void SubtreeTouched(const SceneObject& object);
+    void HierarchyChanged(const SceneObject& object);
     void ColliderChanged(Collider& collider);
     void ForcesQueued(PhysicsBody& body);
     void BodyFieldsWritten(PhysicsBody& body);
@@ -287,13 +298,41 @@ public:
     // the contact-breaking distance.
     float StillNear(const ColliderRecord& ra, const ColliderRecord& rb, float distanceBefore, bool mayMeasure) const;
 
+    // How the records differ from what a full structural pass would make of the scene now (one
+    // line each); empty when they agree. Meant for just after a sync.
+    std::string StructureMismatches() const;
+    PhysicsWorld::PassCounts StructurePasses() const { return m_passes; }
+
 private:
     // Structure (world_structure.cpp).
     void CreateBullet();
-    void RebuildStructure();
+    // What is due: a full pass, or one over the records touched since the last pass. Returns
+    // whether it was a full pass.
+    bool StructuralPass();
+    void FullPass();
+    bool LocalPass();
+    void Touch(ColliderRecord& rec);
+    void Touch(BodyRecord& b);
+    template <class Record>
+    void TouchRecord(Record& rec, std::vector<Record*>& list);
+    void TouchColliders(const SceneObject& object);
+    void TouchObject(const SceneObject& object);
+    void TouchListenersOf(const SceneObject& object);
+    bool InSimulationBelow(const SceneObject& object) const;
+    void NeedFullPass() { m_structureDirty = m_fullPassDue = true; }
+    void ClearTouched();
+    void PlaceWhereWanted(ColliderRecord& rec);
     void SortPullOrder();
+    void RenumberPulls(size_t from);
+    void TakePullPlaces();
+    void NestInAssembly(BodyRecord& b);
     void KeepChildLists();
+    void KeepChildList(BodyRecord& b);
     void NoteListeners();
+    void NoteListener(ColliderRecord& rec);
+    void MarkBodyHeard(BodyRecord& b);
+    void DropGoneColliders();
+    void DropGoneBodies();
     void ReserveForPlay();
     BodyRecord* NearestBody(const Collider& collider) const;
     void Place(ColliderRecord& rec, BodyRecord* body, Placement placement);
@@ -372,14 +411,27 @@ private:
     std::vector<uint8_t> m_pullsSinceMoved;
     uint32_t m_nextId = 1;
     uint32_t m_step = 0;  // steps taken, for MarkTookPart
+    // A structural pass is due, and whether over every record. Most changes in play (a shot
+    // made, an arrow stuck or gone, a collider switched) touch a few records, which the world
+    // lists; a pass over those alone does what a full one would. A new parent, a body entering or
+    // leaving above other physics, or more records touched than m_touchLimit take a full pass.
     bool m_structureDirty = true;
+    bool m_fullPassDue = true;
+    std::vector<ColliderRecord*> m_touchedColliders;
+    std::vector<BodyRecord*> m_touchedBodies;
+    size_t m_touchLimit = 0;
+    PhysicsWorld::PassCounts m_passes;
+    // A local pass's own lists, reused from pass to pass.
+    std::vector<BodyRecord*> m_heardDue;  // bodies whose compound changed: heard or not
+    std::vector<BodyRecord*> m_entering;
+    std::vector<size_t> m_pullGaps;       // places in the pull order of bodies leaving
     // What changed since the last sync, as the scene and the components reported it: objects
     // whose transform code wrote (their subtrees moved), and colliders written or moved.
     std::vector<Ref<SceneObject>> m_moved;
     std::vector<ColliderRecord*> m_dirty;
     // Bodies in the world whose owner moved since the last sync (ownerMoved set), for a query's
-    // sync, which has only those to push. A body a structural pass adds has ownerMoved set and no
-    // place here: the sync after a pass goes through every body.
+    // sync, which has only those to push. A body a full pass adds has ownerMoved set and no place
+    // here: the sync after a full pass goes through every body. A local pass lists those it adds.
     std::vector<BodyRecord*> m_ownersMoved;
     // Bodies whose fields code wrote since the last step's sync (fieldsWritten set); a query's
     // sync leaves them for the step's.

@@ -2,6 +2,8 @@
 // from that, bodies entering and leaving the simulation, and their mass properties.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "platform/physics/bullet_convert.hpp"
 #include "platform/physics/world_impl.hpp"
@@ -80,10 +82,10 @@ uint32_t AssemblyOf(const btCollisionObject* object) {
     return rec->body ? rec->body->assembly : 0;
 }
 
-int DepthOf(const SceneObject& object) {
-    int depth = 0;
-    for (const SceneObject* p = object.Parent(); p; p = p->Parent()) ++depth;
-    return depth;
+void InsertById(std::vector<ColliderRecord*>& list, ColliderRecord& rec) {
+    list.insert(std::lower_bound(list.begin(), list.end(), &rec,
+                                 [](const ColliderRecord* x, const ColliderRecord* y) { return x->id < y->id; }),
+                &rec);
 }
 
 }  // namespace
@@ -143,22 +145,58 @@ bool Dispatcher::needsResponse(const btCollisionObject* a, const btCollisionObje
     return btCollisionDispatcher::needsResponse(a, b);
 }
 
+namespace {
+
+bool HasPhysicsBelow(const SceneObject& object) {
+    for (const auto& c : object.Components())
+        if (c->HookMask() & kRolePhysics) return true;
+    for (const SceneObject* child : object.Children())
+        if (HasPhysicsBelow(*child)) return true;
+    return false;
+}
+
+bool HasPhysicsInChildren(const SceneObject& object) {
+    for (const SceneObject* child : object.Children())
+        if (HasPhysicsBelow(*child)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool HasListener(const SceneObject& object) {
+    for (const auto& c : object.Components())
+        if (c->HookMask() & kListenHooks) return true;
+    return false;
+}
+
+int DepthOf(const SceneObject& object) {
+    int depth = 0;
+    for (const SceneObject* p = object.Parent(); p; p = p->Parent()) ++depth;
+    return depth;
+}
+
 void WorldImpl::Register(Component& component) {
     // A component that hears of contacts changes which pairs are tracked.
-    if (component.HookMask() & (kHookCollisionEnter | kHookTriggerEnter)) m_structureDirty = true;
+    if (component.HookMask() & kListenHooks) TouchListenersOf(component.Object());
     if (!(component.HookMask() & kRolePhysics)) return;
     if (auto* collider = dynamic_cast<Collider*>(&component)) {
-        m_structureDirty = true;
-        if (collider->m_world || collider->Geometry().kind == ShapeKind::None) return;
+        if (collider->m_world) {
+            if (collider->m_record) Touch(*collider->m_record);
+            return;
+        }
+        if (collider->Geometry().kind == ShapeKind::None) return;
         auto rec = std::make_unique<ColliderRecord>();
         rec->id = m_nextId++;
         rec->collider = collider;
         collider->m_world = this;
         collider->m_record = rec.get();
+        Touch(*rec);
         m_colliders.push_back(std::move(rec));
     } else if (auto* body = detail::ComponentAs<PhysicsBody>(&component)) {
-        m_structureDirty = true;
-        if (body->m_world) return;
+        if (body->m_world) {
+            Touch(*body->m_record);
+            return;
+        }
         auto rec = std::make_unique<BodyRecord>();
         rec->id = m_nextId++;
         rec->body = body;
@@ -170,19 +208,28 @@ void WorldImpl::Register(Component& component) {
         rec->syncedAngularVelocity = body->angularVelocity;
         body->m_world = this;
         body->m_record = rec.get();
+        Touch(*rec);
         m_bodies.push_back(std::move(rec));
     }
+}
+
+// A collider or body removed alone says so itself, as it goes.
+void WorldImpl::ComponentRemoved(Component& component) {
+    if (component.HookMask() & kListenHooks) TouchListenersOf(component.Object());
 }
 
 // The records about to be dropped leave their child lists for the next ones. There are never
 // more spares than records, so the spare list grows only when the record list did.
 void WorldImpl::KeepChildLists() {
+    for (auto& b : m_bodies)
+        if (!b->body) KeepChildList(*b);
+}
+
+void WorldImpl::KeepChildList(BodyRecord& b) {
+    if (b.children.capacity() == 0) return;
     m_spareChildLists.reserve(m_bodies.capacity());
-    for (auto& b : m_bodies) {
-        if (b->body || b->children.capacity() == 0) continue;
-        b->children.clear();
-        m_spareChildLists.push_back(std::move(b->children));
-    }
+    b.children.clear();
+    m_spareChildLists.push_back(std::move(b.children));
 }
 
 // A configured field written: the collider is looked at again in the next sync. A trigger that
@@ -190,19 +237,99 @@ void WorldImpl::KeepChildLists() {
 void WorldImpl::ColliderChanged(Collider& collider) {
     ColliderRecord* rec = collider.m_record;
     if (!rec) return;
-    if (rec->placement != Placement::None && collider.isTrigger != rec->trigger) m_structureDirty = true;
+    if (rec->placement != Placement::None && collider.isTrigger != rec->trigger) Touch(*rec);
     MarkDirty(*rec);
 }
 
 void WorldImpl::ColliderGone(Collider& collider) {
     collider.m_record->collider = nullptr;
-    m_structureDirty = true;
+    Touch(*collider.m_record);
 }
 
 void WorldImpl::BodyGone(PhysicsBody& body) {
     body.m_record->body = nullptr;
-    m_structureDirty = true;
+    Touch(*body.m_record);
 }
+
+// --- What the next pass looks at ------------------------------------------------------------
+
+template <class Record>
+void WorldImpl::TouchRecord(Record& rec, std::vector<Record*>& list) {
+    m_structureDirty = true;
+    if (m_fullPassDue || rec.touched) return;
+    if (list.size() >= m_touchLimit) return NeedFullPass();
+    rec.touched = true;
+    list.push_back(&rec);
+}
+
+void WorldImpl::Touch(ColliderRecord& rec) { TouchRecord(rec, m_touchedColliders); }
+void WorldImpl::Touch(BodyRecord& b) { TouchRecord(b, m_touchedBodies); }
+
+void WorldImpl::TouchColliders(const SceneObject& object) {
+    for (const auto& c : object.Components()) {
+        if (!(c->HookMask() & kRolePhysics) || detail::ComponentAs<PhysicsBody>(c.get())) continue;
+        if (ColliderRecord* rec = static_cast<Collider*>(c.get())->m_record) Touch(*rec);
+    }
+}
+
+void WorldImpl::TouchObject(const SceneObject& object) {
+    for (const auto& c : object.Components()) {
+        if (!(c->HookMask() & kRolePhysics)) continue;
+        if (auto* body = detail::ComponentAs<PhysicsBody>(c.get())) {
+            if (body->m_record) Touch(*body->m_record);
+        } else if (ColliderRecord* rec = static_cast<Collider*>(c.get())->m_record) {
+            Touch(*rec);
+        }
+    }
+}
+
+void WorldImpl::SubtreeTouched(const SceneObject& object) {
+    if (m_fullPassDue) return;
+    TouchObject(object);
+    for (const SceneObject* child : object.Children()) SubtreeTouched(*child);
+}
+
+// A new parent changes the depth and the bodies above of everything below: a full pass, unless
+// nothing below is in the simulation yet (a shot made under its launcher and let go at once),
+// so that a local pass places it all where it now is.
+void WorldImpl::HierarchyChanged(const SceneObject& object) {
+    if (m_fullPassDue) return;
+    if (InSimulationBelow(object)) return NeedFullPass();
+    SubtreeTouched(object);
+}
+
+bool WorldImpl::InSimulationBelow(const SceneObject& object) const {
+    for (const auto& c : object.Components()) {
+        if (!(c->HookMask() & kRolePhysics)) continue;
+        if (const auto* body = detail::ComponentAs<PhysicsBody>(c.get())) {
+            if (body->m_record && body->m_record->inWorld) return true;
+        } else if (const ColliderRecord* rec = static_cast<const Collider*>(c.get())->m_record) {
+            if (rec->placement != Placement::None) return true;
+        }
+    }
+    for (const SceneObject* child : object.Children())
+        if (InSimulationBelow(*child)) return true;
+    return false;
+}
+
+// Whether a collider is heard depends on its own object and its body's owner.
+void WorldImpl::TouchListenersOf(const SceneObject& object) {
+    if (m_fullPassDue) return;
+    TouchColliders(object);
+    const auto* body = object.GetComponent<PhysicsBody>();
+    if (!body || !body->m_record) return;
+    for (ColliderRecord* rec : body->m_record->children) Touch(*rec);
+    for (ColliderRecord* rec : body->m_record->riders) Touch(*rec);
+}
+
+void WorldImpl::ClearTouched() {
+    for (ColliderRecord* rec : m_touchedColliders) rec->touched = false;
+    for (BodyRecord* b : m_touchedBodies) b->touched = false;
+    m_touchedColliders.clear();
+    m_touchedBodies.clear();
+}
+
+// --- Structural passes ----------------------------------------------------------------------
 
 BodyRecord* WorldImpl::NearestBody(const Collider& collider) const {
     for (const SceneObject* o = &collider.Object(); o; o = o->Parent()) {
@@ -214,47 +341,40 @@ BodyRecord* WorldImpl::NearestBody(const Collider& collider) const {
     return nullptr;
 }
 
-// One structural pass, in id order: colliders go where the hierarchy now puts them, then bodies
-// leave or enter the simulation. Re-centring follows in Sync, once per changed body.
-void WorldImpl::RebuildStructure() {
-    m_structureDirty = false;
-    for (auto& b : m_bodies) b->wanted = b->body && b->body->IsActiveAndEnabled();
-
-    for (auto& rec : m_colliders) {
-        rec->wasPlaced = rec->placement != Placement::None;
-        if (!rec->collider) {
-            Unplace(*rec, true);
-            continue;
-        }
-        const Collider& c = *rec->collider;
-        const bool wanted = c.IsActiveAndEnabled();
-        BodyRecord* body = wanted ? NearestBody(c) : nullptr;
-        const Placement placement = !wanted ? Placement::None
-                                    : (c.isTrigger || !body) ? Placement::Own
-                                                             : Placement::Compound;
-        if (placement == rec->placement && body == rec->body && c.isTrigger == rec->trigger) continue;
-        // A collider leaving a moving body for a new one takes that body's motion with it.
-        BodyRecord* from = rec->body;
-        if (body && body != from && !body->inWorld && !body->inherit && from && from->inWorld && from->Dynamic()) {
-            body->inherit = MotionSnapshot{from->rb->getCenterOfMassPosition(), from->rb->getLinearVelocity(),
-                                           from->rb->getAngularVelocity()};
-        }
-        Unplace(*rec, placement == Placement::None);
-        if (placement != Placement::None) Place(*rec, body, placement);
+bool WorldImpl::StructuralPass() {
+    const bool full = m_fullPassDue || !LocalPass();
+    ClearTouched();
+    if (full) {
+        m_fullPassDue = false;
+        FullPass();
     }
-    std::erase_if(m_dirty, [](const ColliderRecord* rec) { return !rec->collider; });
-    std::erase_if(m_quietStarts, [](const ColliderRecord* rec) { return !rec->collider; });
-    std::erase_if(m_colliders, [](const auto& rec) { return !rec->collider; });
+    ++(full ? m_passes.full : m_passes.local);
+    ReserveForPlay();
+    // The pass's own touches are done with; a body switching kinds in the sync that follows
+    // asks for another.
+    m_structureDirty = false;
+#ifndef NDEBUG
+    if (!full)
+        if (const std::string mismatches = StructureMismatches(); !mismatches.empty()) {
+            m_scene.GetLog().Error("Physics: a local structural pass left the records wrong:\n" + mismatches);
+            std::abort();
+        }
+#endif
+    return full;
+}
+
+// Every record, in id order: colliders go where the hierarchy now puts them, then bodies leave
+// or enter the simulation. Re-centring follows in Sync, once per changed body.
+void WorldImpl::FullPass() {
+    for (auto& b : m_bodies) b->wanted = b->body && b->body->IsActiveAndEnabled();
+    for (auto& rec : m_colliders) PlaceWhereWanted(*rec);
+    DropGoneColliders();
 
     for (auto& b : m_bodies) {
         const bool flip = b->body && b->body->isKinematic != b->applied.kinematic;
         if (b->inWorld && (!b->wanted || flip)) RemoveBody(*b);
     }
-    std::erase_if(m_forced, [](const BodyRecord* b) { return !b->body; });
-    std::erase_if(m_ownersMoved, [](const BodyRecord* b) { return !b->body; });
-    std::erase_if(m_fieldsWritten, [](const BodyRecord* b) { return !b->body; });
-    KeepChildLists();
-    std::erase_if(m_bodies, [](const auto& b) { return !b->body; });
+    DropGoneBodies();
     for (auto& b : m_bodies)
         if (b->wanted && !b->inWorld) AddBody(*b);
 
@@ -265,26 +385,72 @@ void WorldImpl::RebuildStructure() {
         m_pullsSinceMoved.push_back(m_pullOrder[i]->Dynamic() ? kDynamicBody : 0);
     }
     // Parents come first, so the nearest body above already knows its assembly.
-    for (BodyRecord* b : m_pullOrder) {
-        b->assembly = b->id;
-        b->nested.clear();
-        b->riders.clear();
-        const SceneObject* above = b->body->Object().Parent();
-        for (; above && b->assembly == b->id; above = above->Parent()) {
-            for (const auto& c : above->Components()) {
-                const auto* body = detail::ComponentAs<PhysicsBody>(c.get());
-                if (body && body->m_record && body->m_record->inWorld) {
-                    b->assembly = body->m_record->assembly;
-                    body->m_record->nested.push_back(b);
-                    break;
-                }
+    for (BodyRecord* b : m_pullOrder) NestInAssembly(*b);
+    NoteListeners();
+}
+
+// A collider goes where the hierarchy now puts it: into its nearest body's compound, on its own
+// (static, or a trigger), or out of the simulation; a collider that is gone leaves it.
+void WorldImpl::PlaceWhereWanted(ColliderRecord& rec) {
+    rec.wasPlaced = rec.placement != Placement::None;
+    if (!rec.collider) {
+        Unplace(rec, true);
+        return;
+    }
+    const Collider& c = *rec.collider;
+    const bool wanted = c.IsActiveAndEnabled();
+    BodyRecord* body = wanted ? NearestBody(c) : nullptr;
+    const Placement placement = !wanted ? Placement::None
+                                : (c.isTrigger || !body) ? Placement::Own
+                                                         : Placement::Compound;
+    if (placement == rec.placement && body == rec.body && c.isTrigger == rec.trigger) return;
+    // A collider leaving a moving body for a new one takes that body's motion with it.
+    BodyRecord* from = rec.body;
+    if (body && body != from && !body->inWorld && !body->inherit && from && from->inWorld && from->Dynamic()) {
+        body->inherit = MotionSnapshot{from->rb->getCenterOfMassPosition(), from->rb->getLinearVelocity(),
+                                       from->rb->getAngularVelocity()};
+    }
+    Unplace(rec, placement == Placement::None);
+    if (placement != Placement::None) Place(rec, body, placement);
+}
+
+void WorldImpl::DropGoneColliders() {
+    auto gone = [](const auto& rec) { return !rec->collider; };
+    std::erase_if(m_dirty, gone);
+    std::erase_if(m_quietStarts, gone);
+    std::erase_if(m_colliders, gone);
+}
+
+void WorldImpl::DropGoneBodies() {
+    auto gone = [](const auto& b) { return !b->body; };
+    std::erase_if(m_forced, gone);
+    std::erase_if(m_ownersMoved, gone);
+    std::erase_if(m_fieldsWritten, gone);
+    KeepChildLists();
+    std::erase_if(m_bodies, gone);
+}
+
+// The body's assembly and the body it nests in: the nearest body above in the world, whose own
+// assembly is known already.
+void WorldImpl::NestInAssembly(BodyRecord& b) {
+    b.assembly = b.id;
+    b.above = nullptr;
+    b.nested.clear();
+    for (const SceneObject* above = b.body->Object().Parent(); above && !b.above; above = above->Parent()) {
+        for (const auto& c : above->Components()) {
+            const auto* body = detail::ComponentAs<PhysicsBody>(c.get());
+            if (body && body->m_record && body->m_record->inWorld) {
+                b.above = body->m_record;
+                break;
             }
         }
     }
-    for (auto& rec : m_colliders)
-        if (rec->placement == Placement::Own && rec->body) rec->body->riders.push_back(rec.get());
-    NoteListeners();
-    ReserveForPlay();
+    if (!b.above) return;
+    b.assembly = b.above->assembly;
+    std::vector<BodyRecord*>& siblings = b.above->nested;
+    siblings.insert(std::lower_bound(siblings.begin(), siblings.end(), &b,
+                                     [](const BodyRecord* x, const BodyRecord* y) { return x->pullIndex < y->pullIndex; }),
+                    &b);
 }
 
 // The bodies in the world by depth, then id. The records are kept in id order, so each depth's
@@ -306,6 +472,10 @@ void WorldImpl::SortPullOrder() {
     for (BodyRecord* b : m_pullScratch) m_pullOrder[m_depthStarts[static_cast<size_t>(b->depth)]++] = b;
 }
 
+void WorldImpl::RenumberPulls(size_t from) {
+    for (size_t i = from; i < m_pullOrder.size(); ++i) m_pullOrder[i]->pullIndex = static_cast<uint32_t>(i);
+}
+
 // The lists records join as play goes on, with room for twice the records there are: the shots
 // and parts a fight adds find it without going to the heap in the middle of a step.
 void WorldImpl::ReserveForPlay() {
@@ -324,40 +494,163 @@ void WorldImpl::ReserveForPlay() {
     reserve(m_fieldsWritten);
     reserve(m_forced);
     reserve(m_quietStarts);
+    reserve(m_touchedColliders);
+    reserve(m_touchedBodies);
+    reserve(m_heardDue);
+    reserve(m_entering);
+    reserve(m_pullGaps);
+    // A pass over a quarter of the records costs about what a full one does.
+    m_touchLimit = std::min(m_touchedColliders.capacity(), (m_colliders.size() + m_bodies.size()) / 4 + 16);
     for (const std::size_t size : {sizeof(ColliderRecord), sizeof(BodyRecord), sizeof(btRigidBody), sizeof(btCompoundShape),
                                    sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShape), sizeof(btCollisionObject)})
         detail::PoolReserve(size, room / 2);
 }
 
-namespace {
-
-bool HasListener(const SceneObject& object) {
-    for (const auto& c : object.Components())
-        if (c->HookMask() & (kHookCollisionEnter | kHookTriggerEnter)) return true;
-    return false;
+// Which colliders have someone to tell of their contacts: a component on the collider's object
+// or on its body's owner. Pairs with none on either side are not tracked at all.
+void WorldImpl::NoteListeners() {
+    for (auto& rec : m_colliders) NoteListener(*rec);
+    for (BodyRecord* b : m_pullOrder) MarkBodyHeard(*b);
 }
 
-}  // namespace
+// A collider in place that gains a listener carries its present touches over quietly, as if it
+// had always been heard.
+void WorldImpl::NoteListener(ColliderRecord& rec) {
+    const bool listens = rec.placement != Placement::None &&
+                         (HasListener(rec.collider->Object()) || (rec.body && HasListener(rec.body->body->Object())));
+    if (listens && !rec.listens && rec.wasPlaced && !rec.quietStart) {
+        rec.quietStart = true;
+        m_quietStarts.push_back(&rec);
+    }
+    rec.listens = listens;
+    if (rec.placement == Placement::Own) MarkHeard(*rec.object, listens);
+}
 
-// Which colliders have someone to tell of their contacts: a component on the collider's object
-// or on its body's owner. Pairs with none on either side are not tracked at all. A collider in
-// place that gains one carries its present touches over quietly, as if it had always been heard.
-void WorldImpl::NoteListeners() {
-    for (auto& rec : m_colliders) {
-        const bool listens = rec->placement != Placement::None &&
-                             (HasListener(rec->collider->Object()) || (rec->body && HasListener(rec->body->body->Object())));
-        if (listens && !rec->listens && rec->wasPlaced && !rec->quietStart) {
-            rec->quietStart = true;
-            m_quietStarts.push_back(rec.get());
+// What the narrowphase reads of it: a body is heard when any of its colliders is.
+void WorldImpl::MarkBodyHeard(BodyRecord& b) {
+    bool heard = false;
+    for (const ColliderRecord* rec : b.children) heard = heard || rec->listens;
+    MarkHeard(*b.rb, heard);
+}
+
+// The records touched since the last pass, when that is all a full pass would change: no body
+// enters the simulation with colliders or bodies below its own object, and none leaves with
+// bodies nesting in it. Returns false, having changed nothing a full pass does not set again,
+// when one is needed. The Bullet objects are made, moved and removed in the order a full pass
+// would, so the simulation takes the same steps either way.
+bool WorldImpl::LocalPass() {
+    // A body whose kinematic flag was written switches kinds in this pass, as in a full one.
+    for (BodyRecord* b : m_fieldsWritten)
+        if (b->body && b->inWorld && b->body->isKinematic != b->applied.kinematic) Touch(*b);
+    for (BodyRecord* b : m_touchedBodies) {
+        const bool wanted = b->body && b->body->IsActiveAndEnabled();
+        if (wanted == b->inWorld) continue;
+        if (b->inWorld ? !b->nested.empty() : HasPhysicsInChildren(b->body->Object())) return false;
+    }
+    // A body entering or leaving takes the colliders on its object, or those it had, along.
+    for (BodyRecord* b : m_touchedBodies) {
+        b->wanted = b->body && b->body->IsActiveAndEnabled();
+        if (b->wanted == b->inWorld) continue;
+        if (!b->inWorld) {
+            TouchColliders(b->body->Object());
+            continue;
         }
-        rec->listens = listens;
+        for (ColliderRecord* rec : b->children) Touch(*rec);
+        for (ColliderRecord* rec : b->riders) Touch(*rec);
     }
-    // What the narrowphase reads of it: a body is heard when any of its colliders is.
-    for (BodyRecord* b : m_pullOrder) MarkHeard(*b->rb, false);
-    for (auto& rec : m_colliders) {
-        if (rec->placement == Placement::Own) MarkHeard(*rec->object, rec->listens);
-        else if (rec->placement == Placement::Compound && rec->listens) MarkHeard(*rec->body->rb, true);
+    if (m_fullPassDue) return false;
+
+    auto byId = [](const auto* x, const auto* y) { return x->id < y->id; };
+    std::sort(m_touchedColliders.begin(), m_touchedColliders.end(), byId);
+    m_heardDue.clear();
+    bool collidersGone = false;
+    for (ColliderRecord* rec : m_touchedColliders) {
+        if (rec->body) m_heardDue.push_back(rec->body);
+        PlaceWhereWanted(*rec);
+        if (!rec->collider) {
+            collidersGone = true;
+            continue;
+        }
+        if (rec->body) m_heardDue.push_back(rec->body);
+        NoteListener(*rec);
     }
+    if (collidersGone) {
+        std::erase_if(m_touchedColliders, [](const ColliderRecord* rec) { return !rec->collider; });
+        DropGoneColliders();
+    }
+
+    std::sort(m_touchedBodies.begin(), m_touchedBodies.end(), byId);
+    m_pullGaps.clear();
+    bool bodiesGone = false;
+    for (BodyRecord* b : m_touchedBodies) {
+        bodiesGone = bodiesGone || !b->body;
+        if (!b->inWorld) continue;
+        const bool flip = b->body && b->body->isKinematic != b->applied.kinematic;
+        if (b->wanted && !flip) continue;
+        RemoveBody(*b);
+        if (b->wanted) {
+            // Back in the next loop, at its place in the pull order, as a new body of its kind.
+            m_pullsSinceMoved[b->pullIndex] = b->body->isKinematic ? 0 : kDynamicBody;
+            continue;
+        }
+        m_pullGaps.push_back(b->pullIndex);
+        if (b->above) std::erase(b->above->nested, b);
+        b->above = nullptr;
+    }
+    if (bodiesGone) {
+        std::erase_if(m_heardDue, [](const BodyRecord* b) { return !b->body; });
+        std::erase_if(m_touchedBodies, [](const BodyRecord* b) { return !b->body; });
+        DropGoneBodies();
+    }
+    m_entering.clear();
+    for (BodyRecord* b : m_touchedBodies) {
+        if (!b->wanted || b->inWorld) continue;
+        const bool returning = b->rb && b->pullIndex < m_pullOrder.size() && m_pullOrder[b->pullIndex] == b;
+        AddBody(*b);
+        if (!returning) m_entering.push_back(b);
+        // Looked at by the sync after the pass, as a full pass's sync looks at every body.
+        if (b->ownerMoved) m_ownersMoved.push_back(b);
+    }
+    TakePullPlaces();
+    return true;
+}
+
+// The pull order after a local pass: the bodies that left give up their places, those that
+// entered take theirs by depth and id, and the places after the first change are numbered again.
+void WorldImpl::TakePullPlaces() {
+    size_t first = m_pullOrder.size();
+    if (!m_pullGaps.empty()) {
+        std::sort(m_pullGaps.begin(), m_pullGaps.end());
+        first = m_pullGaps.front();
+        size_t out = first, gap = 0;
+        for (size_t i = first; i < m_pullOrder.size(); ++i) {
+            if (gap < m_pullGaps.size() && m_pullGaps[gap] == i) {
+                ++gap;
+                continue;
+            }
+            m_pullOrder[out] = m_pullOrder[i];
+            m_pullsSinceMoved[out++] = m_pullsSinceMoved[i];
+        }
+        m_pullOrder.resize(out);
+        m_pullsSinceMoved.resize(out);
+    }
+    for (BodyRecord* b : m_entering) {
+        b->depth = DepthOf(b->body->Object());
+        const auto at = std::lower_bound(m_pullOrder.begin(), m_pullOrder.end(), b, [](const BodyRecord* x, const BodyRecord* y) {
+            return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
+        });
+        const auto place = at - m_pullOrder.begin();
+        m_pullOrder.insert(at, b);
+        m_pullsSinceMoved.insert(m_pullsSinceMoved.begin() + place, b->Dynamic() ? kDynamicBody : 0);
+        first = std::min(first, static_cast<size_t>(place));
+    }
+    RenumberPulls(first);
+    for (BodyRecord* b : m_entering) {
+        NestInAssembly(*b);
+        m_heardDue.push_back(b);
+    }
+    for (BodyRecord* b : m_heardDue)
+        if (b->inWorld) MarkBodyHeard(*b);
 }
 
 void WorldImpl::Place(ColliderRecord& rec, BodyRecord* body, Placement placement) {
@@ -369,12 +662,11 @@ void WorldImpl::Place(ColliderRecord& rec, BodyRecord* body, Placement placement
     rec.bounciness = c.bounciness;
     if ((PollPose(rec, body ? &body->body->Object() : nullptr) & kReshaped) || !rec.shape) BuildShape(rec);
     if (placement == Placement::Compound) {
-        auto at = std::lower_bound(body->children.begin(), body->children.end(), &rec,
-                                   [](const ColliderRecord* x, const ColliderRecord* y) { return x->id < y->id; });
-        body->children.insert(at, &rec);
+        InsertById(body->children, rec);
         body->membershipDirty = m_recentreDue = true;
     } else {
         MakeOwnObject(rec);
+        if (body) InsertById(body->riders, rec);
     }
 }
 
@@ -389,6 +681,7 @@ void WorldImpl::Unplace(ColliderRecord& rec, bool leavingSimulation) {
         ActivatePartners(*rec.object);
         m_world->removeCollisionObject(rec.object.get());
         rec.object.reset();
+        if (rec.body) std::erase(rec.body->riders, &rec);
     }
     if (leavingSimulation && rec.placement != Placement::None) m_tracker.Forget(rec.id);
     rec.placement = Placement::None;

@@ -153,7 +153,7 @@ void WorldImpl::PushBody(BodyRecord& b, bool forQuery) {
     if (config != b.applied) {
         // Switching between kinematic and dynamic takes the body out of the world and back.
         if (config.kinematic != b.applied.kinematic) {
-            m_structureDirty = true;
+            Touch(b);
             return;
         }
         ApplyConfig(b, config);
@@ -218,13 +218,10 @@ void WorldImpl::Sync(SyncFor what) {
     if (!m_world) CreateBullet();
     // A structural pass places what it places afresh (its pose, shape and body read there and
     // then); the records it leaves where they were are as current as before it. So the moves
-    // reported since the last sync are taken as usual, and a body the pass has just added, which
-    // no list holds, is looked at with every other below.
-    const bool rebuilt = m_structureDirty;
-    if (rebuilt) {
-        RebuildStructure();
-        m_recentreDue = true;
-    }
+    // reported since the last sync are taken as usual. A body a full pass has just added, which
+    // no list holds, is looked at with every other below; a local pass lists those it adds.
+    const bool rebuilt = m_structureDirty && StructuralPass();
+    if (rebuilt) m_recentreDue = true;
     TakeMovedObjects();
     // In id order, as a structural pass goes: Bullet's object order follows.
     std::sort(m_dirty.begin(), m_dirty.end(), [](const ColliderRecord* x, const ColliderRecord* y) { return x->id < y->id; });
@@ -247,8 +244,8 @@ void WorldImpl::Sync(SyncFor what) {
     if (m_structureDirty) Sync(what);
 }
 
-// After a structural pass, every body in pull order: the pass may have added some, which no list
-// holds. PushBody itself passes over a body whose owner did not move and whose fields match.
+// After a full structural pass, every body in pull order: the pass may have added some, which no
+// list holds. PushBody itself passes over a body whose owner did not move and whose fields match.
 void WorldImpl::PushAllBodies(bool fields, bool forQuery) {
     for (BodyRecord* b : m_pullOrder)
         if (b->ownerMoved || fields) PushBody(*b, forQuery);
@@ -265,6 +262,7 @@ void WorldImpl::PushListedBodies(bool fields, bool forQuery) {
             if (!b->ownerMoved) due.push_back(b);  // a moved owner is listed already
     std::sort(due.begin(), due.end(),
               [](const BodyRecord* x, const BodyRecord* y) { return x->pullIndex < y->pullIndex; });
+    due.erase(std::unique(due.begin(), due.end()), due.end());  // one listed as it moved and as it entered
     for (BodyRecord* b : due) {
         if (!b->inWorld) continue;  // looked at when it enters, after a structural pass
         PushBody(*b, forQuery);

@@ -462,6 +462,7 @@ void Scene::RunEndOfFrame() {
         if (c->m_object->m_dead) continue;
         auto& list = c->m_object->m_components;
         auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+        for (auto& s : m_systems) s->ComponentRemoved(*c);
         HandleTable::Release(*c);
         list.erase(it);
     }

@@ -56,6 +56,8 @@ public:
     // An object got a new parent, or a component was added or switched on or off.
     virtual void HierarchyChanged(SceneObject&) {}
     virtual void ComponentChanged(Component&) {}
+    // A component is about to be removed from an object that stays.
+    virtual void ComponentRemoved(Component&) {}
     // The object's local transform was written (which moves its descendants too). Reported on
     // the first write after the object's report was last taken (SceneObject::TakeTransformReport),
     // so that a system hears of each moved object once however often code moves it.
