@@ -331,8 +331,8 @@ private:
     void NoteListeners();
     void NoteListener(ColliderRecord& rec);
     void MarkBodyHeard(BodyRecord& b);
-    void DropGoneColliders();
-    void DropGoneBodies();
+    void DropGoneColliders(bool touchedOnly);
+    void DropGoneBodies(bool touchedOnly);
     void ReserveForPlay();
     BodyRecord* NearestBody(const Collider& collider) const;
     void Place(ColliderRecord& rec, BodyRecord* body, Placement placement);

@@ -82,6 +82,14 @@ uint32_t AssemblyOf(const btCollisionObject* object) {
     return rec->body ? rec->body->assembly : 0;
 }
 
+// Records are kept in id order.
+template <class Record>
+void EraseById(std::vector<std::unique_ptr<Record>>& records, uint32_t id) {
+    const auto at = std::lower_bound(records.begin(), records.end(), id,
+                                     [](const std::unique_ptr<Record>& r, uint32_t key) { return r->id < key; });
+    if (at != records.end() && (*at)->id == id) records.erase(at);
+}
+
 void InsertById(std::vector<ColliderRecord*>& list, ColliderRecord& rec) {
     list.insert(std::lower_bound(list.begin(), list.end(), &rec,
                                  [](const ColliderRecord* x, const ColliderRecord* y) { return x->id < y->id; }),
@@ -368,13 +376,13 @@ bool WorldImpl::StructuralPass() {
 void WorldImpl::FullPass() {
     for (auto& b : m_bodies) b->wanted = b->body && b->body->IsActiveAndEnabled();
     for (auto& rec : m_colliders) PlaceWhereWanted(*rec);
-    DropGoneColliders();
+    DropGoneColliders(false);
 
     for (auto& b : m_bodies) {
         const bool flip = b->body && b->body->isKinematic != b->applied.kinematic;
         if (b->inWorld && (!b->wanted || flip)) RemoveBody(*b);
     }
-    DropGoneBodies();
+    DropGoneBodies(false);
     for (auto& b : m_bodies)
         if (b->wanted && !b->inWorld) AddBody(*b);
 
@@ -414,20 +422,41 @@ void WorldImpl::PlaceWhereWanted(ColliderRecord& rec) {
     if (placement != Placement::None) Place(rec, body, placement);
 }
 
-void WorldImpl::DropGoneColliders() {
+// The records of colliders that are gone leave every list. After a local pass the touched
+// records hold every one that went, and the record list is searched for those by id rather than
+// read through.
+void WorldImpl::DropGoneColliders(bool touchedOnly) {
     auto gone = [](const auto& rec) { return !rec->collider; };
     std::erase_if(m_dirty, gone);
     std::erase_if(m_quietStarts, gone);
-    std::erase_if(m_colliders, gone);
+    if (!touchedOnly) {
+        std::erase_if(m_colliders, gone);
+        return;
+    }
+    const auto first = std::stable_partition(m_touchedColliders.begin(), m_touchedColliders.end(),
+                                             [](const ColliderRecord* rec) { return rec->collider != nullptr; });
+    for (auto it = first; it != m_touchedColliders.end(); ++it) EraseById(m_colliders, (*it)->id);
+    m_touchedColliders.erase(first, m_touchedColliders.end());
 }
 
-void WorldImpl::DropGoneBodies() {
+void WorldImpl::DropGoneBodies(bool touchedOnly) {
     auto gone = [](const auto& b) { return !b->body; };
     std::erase_if(m_forced, gone);
     std::erase_if(m_ownersMoved, gone);
     std::erase_if(m_fieldsWritten, gone);
-    KeepChildLists();
-    std::erase_if(m_bodies, gone);
+    std::erase_if(m_heardDue, gone);
+    if (!touchedOnly) {
+        KeepChildLists();
+        std::erase_if(m_bodies, gone);
+        return;
+    }
+    const auto first = std::stable_partition(m_touchedBodies.begin(), m_touchedBodies.end(),
+                                             [](const BodyRecord* b) { return b->body != nullptr; });
+    for (auto it = first; it != m_touchedBodies.end(); ++it) {
+        KeepChildList(**it);
+        EraseById(m_bodies, (*it)->id);
+    }
+    m_touchedBodies.erase(first, m_touchedBodies.end());
 }
 
 // The body's assembly and the body it nests in: the nearest body above in the world, whose own
@@ -574,10 +603,7 @@ bool WorldImpl::LocalPass() {
         if (rec->body) m_heardDue.push_back(rec->body);
         NoteListener(*rec);
     }
-    if (collidersGone) {
-        std::erase_if(m_touchedColliders, [](const ColliderRecord* rec) { return !rec->collider; });
-        DropGoneColliders();
-    }
+    if (collidersGone) DropGoneColliders(true);
 
     std::sort(m_touchedBodies.begin(), m_touchedBodies.end(), byId);
     m_pullGaps.clear();
@@ -597,11 +623,7 @@ bool WorldImpl::LocalPass() {
         if (b->above) std::erase(b->above->nested, b);
         b->above = nullptr;
     }
-    if (bodiesGone) {
-        std::erase_if(m_heardDue, [](const BodyRecord* b) { return !b->body; });
-        std::erase_if(m_touchedBodies, [](const BodyRecord* b) { return !b->body; });
-        DropGoneBodies();
-    }
+    if (bodiesGone) DropGoneBodies(true);
     m_entering.clear();
     for (BodyRecord* b : m_touchedBodies) {
         if (!b->wanted || b->inWorld) continue;
@@ -651,6 +673,9 @@ void WorldImpl::TakePullPlaces() {
     }
     for (BodyRecord* b : m_heardDue)
         if (b->inWorld) MarkBodyHeard(*b);
+    // Records named here may go before the next local pass, which fills these anew.
+    m_heardDue.clear();
+    m_entering.clear();
 }
 
 void WorldImpl::Place(ColliderRecord& rec, BodyRecord* body, Placement placement) {
