@@ -54,6 +54,9 @@ public:
     void Collect(const Dispatcher& dispatcher, const WorldImpl& world, uint32_t step, std::vector<ContactBegin>& begins);
     // The collider has left the simulation: its pairs end, so a later touch begins again.
     void Forget(uint32_t colliderId);
+    // Room for `pairs` touching pairs, so that a burst of new touches (a volley of arrows coming
+    // down) does not go to the heap in the middle of a step.
+    void Reserve(size_t pairs);
 
 private:
     // A pair that begins touching in this step: its deepest point.

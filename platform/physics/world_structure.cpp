@@ -433,10 +433,13 @@ void WorldImpl::DropGoneColliders(bool touchedOnly) {
         std::erase_if(m_colliders, gone);
         return;
     }
-    const auto first = std::stable_partition(m_touchedColliders.begin(), m_touchedColliders.end(),
-                                             [](const ColliderRecord* rec) { return rec->collider != nullptr; });
-    for (auto it = first; it != m_touchedColliders.end(); ++it) EraseById(m_colliders, (*it)->id);
-    m_touchedColliders.erase(first, m_touchedColliders.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < m_touchedColliders.size(); ++i) {
+        ColliderRecord* rec = m_touchedColliders[i];
+        if (rec->collider) m_touchedColliders[kept++] = rec;
+        else EraseById(m_colliders, rec->id);
+    }
+    m_touchedColliders.resize(kept);
 }
 
 void WorldImpl::DropGoneBodies(bool touchedOnly) {
@@ -450,13 +453,18 @@ void WorldImpl::DropGoneBodies(bool touchedOnly) {
         std::erase_if(m_bodies, gone);
         return;
     }
-    const auto first = std::stable_partition(m_touchedBodies.begin(), m_touchedBodies.end(),
-                                             [](const BodyRecord* b) { return b->body != nullptr; });
-    for (auto it = first; it != m_touchedBodies.end(); ++it) {
-        KeepChildList(**it);
-        EraseById(m_bodies, (*it)->id);
+    // In id order still: the bodies enter the world in it.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_touchedBodies.size(); ++i) {
+        BodyRecord* b = m_touchedBodies[i];
+        if (b->body) {
+            m_touchedBodies[kept++] = b;
+            continue;
+        }
+        KeepChildList(*b);
+        EraseById(m_bodies, b->id);
     }
-    m_touchedBodies.erase(first, m_touchedBodies.end());
+    m_touchedBodies.resize(kept);
 }
 
 // The body's assembly and the body it nests in: the nearest body above in the world, whose own
@@ -528,6 +536,9 @@ void WorldImpl::ReserveForPlay() {
     reserve(m_heardDue);
     reserve(m_entering);
     reserve(m_pullGaps);
+    reserve(m_begins);
+    reserve(m_events);
+    m_tracker.Reserve(room);
     // A pass over a quarter of the records costs about what a full one does.
     m_touchLimit = std::min(m_touchedColliders.capacity(), (m_colliders.size() + m_bodies.size()) / 4 + 16);
     for (const std::size_t size : {sizeof(ColliderRecord), sizeof(BodyRecord), sizeof(btRigidBody), sizeof(btCompoundShape),
