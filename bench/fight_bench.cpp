@@ -58,7 +58,9 @@ namespace {
 
 constexpr int kRounds = 21;
 constexpr int kFramesPerRound = 10;
-constexpr int kWarmRounds = 5;  // rounds' worth of steps the copy takes before the first timed one
+// Rounds' worth of steps the copy takes before the first timed one: most before the arrows in
+// flight are launched again, the last few after it.
+constexpr int kWarmRounds = 50, kWarmRoundsInFlight = 5;
 
 double ThreadSeconds() {
     timespec t{};
@@ -104,7 +106,6 @@ void BM_Fight(benchmark::State& state) {
         engineLabels.push_back(label + "#" + std::to_string(round) + "/engine");
     }
     FightScene fight(size);
-    fight.LaunchFlyingArrows();
     for (int i = 0; i < kFramesPerRound; ++i) fight.Frame();
     double heights = 0;
     Figures figures;
@@ -114,16 +115,20 @@ void BM_Fight(benchmark::State& state) {
         game.reserve(kRounds);
         long long engineAllocs = 0, bulletAllocs = 0, bareAllocs = 0, allocatingFrames = 0, unfollowed = 0;
         const int rounds = std::getenv("GB_FIGHT_ALL_ROUNDS") || !UnderValgrind() ? kRounds : 1;
-        fight.LaunchFlyingArrows();
         StepRecorder recorder(fight.Physics(), kFramesPerRound);
         // One bare copy lives through the whole fight: it takes every step the game takes, from
         // the state the game's step started from, and has the objects the game has. Its contacts
         // then have the game's history (a resting contact's points build up over many steps),
-        // which a copy made afresh for each round would lack.
+        // which a copy made afresh for each round would lack. Five rounds were too few: at 40
+        // sections the game's older contacts kept points the copy's younger ones did not have,
+        // and Bullet itself did 1 % more work in the game's world than in the copy.
         const BareWorldLayout start = fight.DescribePhysics();
         recorder.Follow(start);
         BareWorld world(start);
         for (int warm = 0; warm < kWarmRounds; ++warm) {
+            // The arrows in flight stay up for about 285 steps: launched again here, they are up
+            // through the timed rounds.
+            if (warm == kWarmRounds - kWarmRoundsInFlight) fight.LaunchFlyingArrows();
             recorder.Restart();
             for (int i = 0; i < kFramesPerRound; ++i) fight.Frame();
             for (int i = 0; i < recorder.Count(); ++i) {

@@ -217,12 +217,21 @@ void FightScene::AddArrows() {
     LaunchFlyingArrows();
 }
 
+// An arrow that came down has stuck in the ground, as the game leaves it (kinematic, its collider
+// off, no longer turning): it is made a flying arrow again, as the crossbow's are.
 void FightScene::LaunchFlyingArrows() {
     for (size_t i = 0; i < m_flying.size(); ++i) {
-        SceneObject& o = *m_flying[i];
-        o.SetPositionAndRotation({-4.5f + 0.6f * static_cast<float>(i % 15), 0.5f, -1.5f - 0.5f * static_cast<float>(i / 15)},
-                                 QuatFromEuler({0, 0, 90}));
-        o.GetComponent<PhysicsBody>()->velocity = kFlightVelocity;
+        SceneObject* o = m_flying[i].Get();
+        if (!o) continue;  // struck a section and went
+        auto* onArrow = o->GetComponent<OnArrow>();
+        onArrow->adjustingRotation = true;
+        onArrow->SetUpdating(true);
+        onArrow->SetColliderOn(true);
+        auto* body = o->GetComponent<PhysicsBody>();
+        body->isKinematic = false;
+        o->SetPositionAndRotation({-4.5f + 0.6f * static_cast<float>(i % 15), 0.5f, -1.5f - 0.5f * static_cast<float>(i / 15)},
+                                  QuatFromEuler({0, 0, 90}));
+        body->velocity = kFlightVelocity;
     }
 }
 
