@@ -352,7 +352,7 @@ private:
 
     // Poses, forces and motion (world_sync.cpp).
     void MarkDirty(ColliderRecord& rec);
-    void MarkSubtreeMoved(const SceneObject& object);
+    void MarkSubtreeMoved(const SceneObject& object, const BodyRecord* carried);
     void MarkOwnerMoved(BodyRecord& b);
     void PushAllBodies(bool fields, bool forQuery);
     void PushListedBodies(bool fields, bool forQuery);

@@ -7,6 +7,7 @@
 // colliders below the moved objects and the written ones, and at the bodies whose owner moved or
 // whose fields were written; a body at rest that code leaves alone costs a step nothing here.
 #include <algorithm>
+#include <cassert>
 
 #include "platform/physics/bullet_convert.hpp"
 #include "platform/physics/world_impl.hpp"
@@ -39,18 +40,20 @@ void WorldImpl::TransformChanged(SceneObject& object) {
 }
 
 // The object and everything below it moved: their colliders are read again, their bodies'
-// owners have a new pose.
-void WorldImpl::MarkSubtreeMoved(const SceneObject& object) {
+// owners have a new pose. The colliders of a body whose owner moved (and kept its scale) keep
+// their place in the body, and are not read again: an arrow turned in flight costs its body's
+// push alone.
+void WorldImpl::MarkSubtreeMoved(const SceneObject& object, const BodyRecord* carried) {
     for (const auto& c : object.Components()) {
         if (!(c->HookMask() & kRolePhysics)) continue;
         // A physics component is a body or a collider (PhysicsBody is final: a key compare).
         if (auto* body = detail::ComponentAs<PhysicsBody>(c.get())) {
             if (body->m_record) MarkOwnerMoved(*body->m_record);
-        } else if (auto* collider = static_cast<Collider*>(c.get()); collider->m_record) {
-            MarkDirty(*collider->m_record);
+        } else if (ColliderRecord* rec = static_cast<Collider*>(c.get())->m_record) {
+            if (!(rec->body == carried && rec->placement == Placement::Compound)) MarkDirty(*rec);
         }
     }
-    for (const SceneObject* child : object.Children()) MarkSubtreeMoved(*child);
+    for (const SceneObject* child : object.Children()) MarkSubtreeMoved(*child, carried);
 }
 
 void WorldImpl::MarkOwnerMoved(BodyRecord& b) {
@@ -70,8 +73,10 @@ void WorldImpl::TakeMovedObjects() {
     for (const Ref<SceneObject>& ref : m_moved) {
         SceneObject* object = ref.Get();
         if (!object) continue;
+        const auto* body = object->ScaleWritten() ? nullptr : object->GetComponent<PhysicsBody>();
+        const BodyRecord* carried = body && body->m_record && body->m_record->inWorld ? body->m_record : nullptr;
         object->TakeTransformReport();
-        MarkSubtreeMoved(*object);
+        MarkSubtreeMoved(*object, carried);
     }
     m_moved.clear();
 }
@@ -145,40 +150,46 @@ bool FieldsAsSynced(const PhysicsBody& body, const BodyRecord& b) {
 
 }  // namespace
 
+// Fields code has not written since the last step's sync are as the world last applied or wrote
+// them (every write of a body's field is reported): only a written body's are read.
 void WorldImpl::PushBody(BodyRecord& b, bool forQuery) {
     PhysicsBody& body = *b.body;
-    if (!b.ownerMoved && FieldsAsSynced(body, b)) return;
+    assert(b.fieldsWritten || FieldsAsSynced(body, b));
+    if (!b.ownerMoved && (!b.fieldsWritten || FieldsAsSynced(body, b))) return;
     NoteBodyWritten(b);
-    const BodyConfig config = ReadConfig(body);
-    if (config != b.applied) {
-        // Switching between kinematic and dynamic takes the body out of the world and back.
-        if (config.kinematic != b.applied.kinematic) {
-            Touch(b);
-            return;
+    if (b.fieldsWritten) {
+        const BodyConfig config = ReadConfig(body);
+        if (config != b.applied) {
+            // Switching between kinematic and dynamic takes the body out of the world and back.
+            if (config.kinematic != b.applied.kinematic) {
+                Touch(b);
+                return;
+            }
+            ApplyConfig(b, config);
         }
-        ApplyConfig(b, config);
     }
     btRigidBody& rb = *b.rb;
-    const SceneObject& owner = body.Object();
-    const bool moved = b.ownerMoved && (owner.Position() != b.ownerPosition || owner.Rotation() != b.ownerRotation);
-    b.ownerMoved = false;
-    if (moved) {
+    if (b.ownerMoved) {
+        b.ownerMoved = false;
+        const SceneObject& owner = body.Object();
         const Vec3 position = owner.Position();
         const Quat rotation = owner.Rotation();
-        b.ownerPosition = position;
-        b.ownerRotation = rotation;
-        const btTransform target = ToBt(position, rotation) * b.comFromOwner;
-        // A kinematic body follows its object: Bullet turns the move into the body's velocity.
-        // A dynamic body moved by code is teleported.
-        rb.setWorldTransform(target);
-        if (b.Dynamic()) {
-            rb.setInterpolationWorldTransform(target);
-            rb.activate();
+        if (position != b.ownerPosition || rotation != b.ownerRotation) {
+            b.ownerPosition = position;
+            b.ownerRotation = rotation;
+            const btTransform target = ToBt(position, rotation) * b.comFromOwner;
+            // A kinematic body follows its object: Bullet turns the move into the body's velocity.
+            // A dynamic body moved by code is teleported.
+            rb.setWorldTransform(target);
+            if (b.Dynamic()) {
+                rb.setInterpolationWorldTransform(target);
+                rb.activate();
+            }
+            if (forQuery || !rb.isActive()) m_world->updateSingleAabb(&rb);
+            PlaceRiders(b, forQuery);
         }
-        if (forQuery || !rb.isActive()) m_world->updateSingleAabb(&rb);
-        PlaceRiders(b, forQuery);
     }
-    if (!b.Dynamic()) return;
+    if (!b.Dynamic() || !b.fieldsWritten) return;
     if (body.velocity != b.syncedVelocity) {
         rb.setLinearVelocity(ToBt(body.velocity) * rb.getLinearFactor());
         rb.activate();

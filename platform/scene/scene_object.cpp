@@ -114,6 +114,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
     m_parent = parent;
     (parent ? parent->m_children : m_scene->m_roots).push_back(this);
 
+    m_scaleWritten = true;  // under a new parent's scale, or given its own again
     if (keepWorldPose) {
         SetPositionAndRotation(worldPosition, worldRotation);
         const Vec3 parentScale = parent ? parent->LossyScale() : Vec3{1, 1, 1};

@@ -65,6 +65,7 @@ public:
     }
     void SetLocalScale(Vec3 s) {
         m_localScale = s;
+        m_scaleWritten = true;
         TransformWritten();
     }
     Vec3 LocalEulerAngles() const { return EulerFromQuat(m_localRotation); }
@@ -93,7 +94,10 @@ public:
     Mat4 LocalToWorldMatrix() const;
     // Every transform write is reported to the scene's systems (SceneSystem::TransformChanged),
     // once until a system takes the report; the physics world takes them when it syncs.
-    void TakeTransformReport() { m_transformReported = false; }
+    void TakeTransformReport() { m_transformReported = m_scaleWritten = false; }
+    // Whether a write since the report was last taken may have changed the object's scale in the
+    // world (its own scale, or its parent): a move alone leaves the shapes below it as they are.
+    bool ScaleWritten() const { return m_scaleWritten; }
 
     // Hierarchy. A new parent keeps the world pose unless told otherwise; the object becomes
     // the parent's last child. Null makes it a root.
@@ -158,6 +162,7 @@ private:
     bool m_destroyed = false;  // marked for the end-of-frame sweep
     bool m_dead = false;       // being removed by the sweep
     bool m_transformReported = false;
+    bool m_scaleWritten = false;
     Vec3 m_localPosition{0, 0, 0};
     Quat m_localRotation = kIdentityQuat;
     Vec3 m_localScale{1, 1, 1};

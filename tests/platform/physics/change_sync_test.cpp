@@ -94,6 +94,22 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"StaticColliderMovedWithItsParent",
                    [](Resting& r) { r.holder->SetPosition({0, 0, 0}); },  // the post into the crate
                    [](Resting& r) { EXPECT_GT(glm::length(r.crate->Position() - Vec3(0, 0.5f, 0)), 0.1f) << "pushed aside"; }},
+        ChangeCase{"BodyOwnerScaled",
+                   [](Resting& r) { r.crate->SetLocalScale({2, 2, 2}); },
+                   [](Resting& r) { EXPECT_NEAR(r.crate->Position().y, 1.0f, 0.05f) << "rests on its scaled half height"; }},
+        ChangeCase{"BodyOwnerScaledAndTurnedInOneFrame",
+                   [](Resting& r) {
+                       r.crate->SetRotation(QuatFromEuler({0, 45, 0}));
+                       r.crate->SetLocalScale({2, 2, 2});
+                   },
+                   [](Resting& r) { EXPECT_NEAR(r.crate->Position().y, 1.0f, 0.05f) << "rests on its scaled half height"; }},
+        ChangeCase{"BodyOwnerMovedUnderAScaledParent",
+                   [](Resting& r) {
+                       r.holder->SetLocalScale({2, 2, 2});
+                       r.s.Step();
+                       r.crate->SetParent(r.holder, false);  // keeps its local pose: twice the size now
+                   },
+                   [](Resting& r) { EXPECT_NEAR(r.crate->LossyScale().x, 2.0f, 1e-6f); EXPECT_NEAR(r.crate->Position().y, 1.0f, 0.05f); }},
         ChangeCase{"ColliderResized",
                    [](Resting& r) { r.CrateBox().size = {2, 2, 2}; },
                    [](Resting& r) { EXPECT_NEAR(r.crate->Position().y, 1.0f, 0.05f) << "rests on its new half height"; }},
