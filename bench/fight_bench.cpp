@@ -35,6 +35,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,7 @@ void BM_Fight(benchmark::State& state) {
     FightScene fight(size);
     for (int i = 0; i < kFramesPerRound; ++i) fight.Frame();
     double heights = 0;
+    int inFlight = 0;
     Figures figures;
     for (auto _ : state) {
         std::vector<double> bare, game;
@@ -136,6 +138,7 @@ void BM_Fight(benchmark::State& state) {
                 world.Step(kFrameSeconds);
             }
         }
+        const int inFlightBefore = fight.ArrowsInFlight();
         for (int round = 0; round < rounds; ++round) {
             // The game's frames, each step's inputs recorded as they reach the physics.
             recorder.Restart();
@@ -185,6 +188,11 @@ void BM_Fight(benchmark::State& state) {
         // Objects made or reshaped that the recorder had no room to describe: the copy went on
         // without them, and the figures are the less alike for it.
         figures.note = unfollowed > 0 ? std::to_string(unfollowed) + " object-steps not followed" : "";
+        // The fight is the size it says only while its arrows are up.
+        inFlight = std::min(inFlightBefore, fight.ArrowsInFlight());
+        if (inFlight < fight.ArrowsMeantToFly())
+            figures.note += (figures.note.empty() ? "" : "; ") + std::to_string(inFlight) + " of " +
+                            std::to_string(fight.ArrowsMeantToFly()) + " arrows in flight throughout";
         state.SetIterationTime(figures.engineNs * 1e-9);
     }
     benchmark::DoNotOptimize(heights);
@@ -201,6 +209,7 @@ void BM_Fight(benchmark::State& state) {
     state.counters["allocating_frames_percent"] = 100 * figures.allocatingShare;
     state.counters["bullet_objects"] = figures.extra;
     state.counters["scene_objects"] = static_cast<double>(fight.Objects());
+    state.counters["arrows_in_flight"] = inFlight;
     Table()[label] = figures;
 }
 

@@ -235,6 +235,14 @@ void FightScene::LaunchFlyingArrows() {
     }
 }
 
+int FightScene::ArrowsInFlight() const {
+    int flying = 0;
+    for (const Ref<SceneObject>& ref : m_flying)
+        if (const SceneObject* o = ref.Get())
+            if (const auto* body = o->GetComponent<PhysicsBody>(); body && !body->isKinematic) ++flying;
+    return flying;
+}
+
 // Once the camera has reached the fight pose: the follow camera on the player's vehicle, and a
 // projection blend that goes on for the whole run, so that both are part of every frame.
 void FightScene::FollowWithCamera() {

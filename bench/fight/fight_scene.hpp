@@ -42,6 +42,9 @@ public:
     // Sends the arrows meant to be in flight up from their launch points again; they stay in
     // the air for about five seconds.
     void LaunchFlyingArrows();
+    // Of the arrows meant to be in flight, how many are (a dynamic body, not stuck), and of how many.
+    int ArrowsInFlight() const;
+    int ArrowsMeantToFly() const { return static_cast<int>(m_flying.size()); }
     // The physics world as it stands, for a bare copy.
     BareWorldLayout DescribePhysics();
     // The engine's Bullet world, for recording the steps it takes.
