@@ -240,7 +240,7 @@ std::optional<RaycastHit> WorldImpl::Raycast(Vec3 origin, Vec3 direction, float 
     if (!RayEnds(origin, direction, maxDistance, from, to)) return std::nullopt;
     Sync(SyncFor::Query);
     RayCallback callback(from, to, layers.bits);
-    RayProbe(from, to, callback).Cast(*m_broadphase);
+    RayProbe(from, to, callback).Cast(*m_broadphase, m_staleBounds);
     if (!callback.hasHit() || !callback.hit) return std::nullopt;
     return HitOf(*callback.hit, callback.m_hitPointWorld, callback.m_hitNormalWorld,
                  callback.m_closestHitFraction * maxDistance);
@@ -253,7 +253,7 @@ void WorldImpl::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, Layer
     Sync(SyncFor::Query);
     m_rayHits.clear();
     AllHitsCallback callback(from, to, layers.bits, maxDistance, m_rayHits);
-    RayProbe(from, to, callback).Cast(*m_broadphase);
+    RayProbe(from, to, callback).Cast(*m_broadphase, m_staleBounds);
     // Nearest first; ties by collider, the same in every run.
     std::sort(m_rayHits.begin(), m_rayHits.end(), [](const RayHitEntry& a, const RayHitEntry& b) {
         return a.hit.distance != b.hit.distance ? a.hit.distance < b.hit.distance : a.id < b.id;
@@ -270,7 +270,7 @@ void WorldImpl::OverlapSphere(Vec3 center, float radius, LayerMask layers, std::
     found.clear();
     found.reserve(m_colliders.capacity());
     out.reserve(m_colliders.capacity());
-    SphereProbe(ToBt(center), radius, layers.bits, found).Cast(*m_broadphase);
+    SphereProbe(ToBt(center), radius, layers.bits, found).Cast(*m_broadphase, m_staleBounds);
     std::sort(found.begin(), found.end(), [](const ColliderRecord* a, const ColliderRecord* b) {
         const uint64_t ua = a->collider->Object().Uid(), ub = b->collider->Object().Uid();
         return ua != ub ? ua < ub : a->id < b->id;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/physics/world_impl.hpp"
+
 namespace gb::physics_detail {
 
 namespace {
@@ -53,26 +55,35 @@ RayProbe::RayProbe(const btVector3& from, const btVector3& to, btCollisionWorld:
 // The objects whose bounds meet a short segment's are found sooner box against box than by the
 // ray's walk through the tree (each is then met by the ray itself); a long ray's box would take
 // in far more than the ray meets.
-void RayProbe::Cast(btBroadphaseInterface& broadphase) {
-    if (!m_short) {
-        broadphase.rayTest(m_from, m_to, *this);
-        return;
-    }
+void RayProbe::Cast(btBroadphaseInterface& broadphase, const std::vector<BodyRecord*>& stale) {
     btVector3 low = m_from, high = m_from;
     low.setMin(m_to);
     high.setMax(m_to);
-    broadphase.aabbTest(low, high, *this);
+    if (!m_short) broadphase.rayTest(m_from, m_to, *this);
+    else broadphase.aabbTest(low, high, *this);
+    for (const BodyRecord* b : stale) {
+        if (m_result.m_closestHitFraction == btScalar(0)) return;
+        btVector3 lo, hi;
+        b->rb->getCollisionShape()->getAabb(b->rb->getWorldTransform(), lo, hi);
+        if (TestAabbAgainstAabb2(lo, hi, low, high)) Meet(*b->rb->getBroadphaseHandle());
+    }
 }
 
 bool RayProbe::process(const btBroadphaseProxy* proxy) {
     if (m_result.m_closestHitFraction == btScalar(0)) return false;
-    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (!m_result.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+    // A body whose bounds are stale is met after the walk, by its bounds as they are now.
+    if (!BoundsStale(*static_cast<const btCollisionObject*>(proxy->m_clientObject)))
+        Meet(*const_cast<btBroadphaseProxy*>(proxy));
+    return true;
+}
+
+void RayProbe::Meet(btBroadphaseProxy& proxy) {
+    const auto* object = static_cast<const btCollisionObject*>(proxy.m_clientObject);
+    if (!m_result.needsCollision(&proxy)) return;
     const btCollisionShape& shape = *object->getCollisionShape();
     const btTransform& pose = object->getWorldTransform();
     if (shape.isCompound()) TestCompound(*object, static_cast<const btCompoundShape&>(shape), pose);
     else TestShape(*object, shape, pose, -1);
-    return true;
 }
 
 // Only the children whose bounds the ray reaches, found in the compound's own tree in its frame,

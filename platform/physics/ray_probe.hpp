@@ -9,14 +9,19 @@
 // world, a ray that starts inside a collider does not hit that collider.
 #include <btBulletDynamicsCommon.h>
 
+#include <vector>
+
 namespace gb::physics_detail {
+
+struct BodyRecord;
 
 class RayProbe final : public btBroadphaseRayCallback {
 public:
     RayProbe(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result);
 
     // Casts the ray; every hit goes to the result callback, as Bullet's rayTest would send it.
-    void Cast(btBroadphaseInterface& broadphase);
+    // The bodies of `stale` are met by their bounds as they are now, not the broadphase's.
+    void Cast(btBroadphaseInterface& broadphase, const std::vector<BodyRecord*>& stale);
 
     bool process(const btBroadphaseProxy* proxy) override;
 
@@ -27,6 +32,7 @@ public:
                          btScalar limit, btScalar& fraction, btVector3& normal);
 
 private:
+    void Meet(btBroadphaseProxy& proxy);
     void TestCompound(const btCollisionObject& object, const btCompoundShape& compound, const btTransform& pose);
     void TestChild(const btCollisionObject& object, const btCompoundShape& compound, const btTransform& pose, int child,
                    const btVector3& from, const btVector3& to);

@@ -22,26 +22,37 @@ btScalar SquaredDistanceToSegment(const btVector3& p, const btVector3& a, const 
 SphereProbe::SphereProbe(const btVector3& center, btScalar radius, uint32_t layers, std::vector<ColliderRecord*>& found)
     : m_center(center), m_radius(radius), m_layers(layers), m_found(found) {}
 
-void SphereProbe::Cast(btBroadphaseInterface& broadphase) {
+void SphereProbe::Cast(btBroadphaseInterface& broadphase, const std::vector<BodyRecord*>& stale) {
     const btVector3 reach(m_radius, m_radius, m_radius);
-    broadphase.aabbTest(m_center - reach, m_center + reach, *this);
+    const btVector3 low = m_center - reach, high = m_center + reach;
+    broadphase.aabbTest(low, high, *this);
+    for (const BodyRecord* b : stale) {
+        btVector3 lo, hi;
+        b->rb->getCollisionShape()->getAabb(b->rb->getWorldTransform(), lo, hi);
+        if (TestAabbAgainstAabb2(lo, hi, low, high)) Meet(*b->rb);
+    }
 }
 
 bool SphereProbe::process(const btBroadphaseProxy* proxy) {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    const int kind = object->getUserIndex();
-    if (kind != kUserBody && kind != kUserCollider) return true;
-    const btCollisionShape& shape = *object->getCollisionShape();
-    const btTransform& pose = object->getWorldTransform();
+    if (!BoundsStale(*object)) Meet(*object);  // one whose bounds are stale is met after the walk
+    return true;
+}
+
+void SphereProbe::Meet(const btCollisionObject& object) {
+    const int kind = object.getUserIndex();
+    if (kind != kUserBody && kind != kUserCollider) return;
+    const btCollisionShape& shape = *object.getCollisionShape();
+    const btTransform& pose = object.getWorldTransform();
     if (kind == kUserCollider) {
         TestShape(shape, pose);
-        return true;
+        return;
     }
     const auto& compound = static_cast<const btCompoundShape&>(shape);
     const btDbvt* tree = compound.getDynamicAabbTree();
     if (!tree || !tree->m_root) {
         for (int i = 0; i < compound.getNumChildShapes(); ++i) TestChild(compound, pose, i);
-        return true;
+        return;
     }
     // The children whose bounds meet the sphere's, from the compound's tree in its own frame.
     struct Leaves final : btDbvt::ICollide {
@@ -55,7 +66,6 @@ bool SphereProbe::process(const btBroadphaseProxy* proxy) {
     const btVector3 local = pose.invXform(m_center), reach(m_radius, m_radius, m_radius);
     const btDbvtVolume bounds = btDbvtVolume::FromMM(local - reach, local + reach);
     tree->collideTV(tree->m_root, bounds, leaves);
-    return true;
 }
 
 void SphereProbe::TestChild(const btCompoundShape& compound, const btTransform& pose, int child) {

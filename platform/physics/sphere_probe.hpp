@@ -13,6 +13,7 @@
 
 namespace gb::physics_detail {
 
+struct BodyRecord;
 struct ColliderRecord;
 
 class SphereProbe final : public btBroadphaseAabbCallback {
@@ -20,13 +21,15 @@ public:
     // `found` gets each touched collider on the layers, once per touching shape.
     SphereProbe(const btVector3& center, btScalar radius, uint32_t layers, std::vector<ColliderRecord*>& found);
 
-    void Cast(btBroadphaseInterface& broadphase);
+    // The bodies of `stale` are met by their bounds as they are now, not the broadphase's.
+    void Cast(btBroadphaseInterface& broadphase, const std::vector<BodyRecord*>& stale);
     bool process(const btBroadphaseProxy* proxy) override;
 
     // Whether a sphere touches or overlaps the shape at this pose.
     static bool Touches(const btCollisionShape& shape, const btTransform& pose, const btVector3& center, btScalar radius);
 
 private:
+    void Meet(const btCollisionObject& object);
     void TestChild(const btCompoundShape& compound, const btTransform& pose, int child);
     void TestShape(const btCollisionShape& shape, const btTransform& pose);
 

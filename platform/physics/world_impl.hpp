@@ -134,6 +134,7 @@ struct BodyRecord {
     bool pending = false;         // forces queued (in WorldImpl::m_forced)
     bool wanted = false;          // active and enabled, as of the last structural pass
     bool touched = false;         // due a look in the next structural pass (in m_touchedBodies)
+    bool boundsStale = false;     // moved for a query, its broadphase bounds left to the step (in m_staleBounds)
     bool inWorld = false;
     bool membershipDirty = true;  // colliders joined or left: rebuild the compound
     bool poseDirty = true;        // a collider moved within the body: re-centre
@@ -200,6 +201,12 @@ inline ColliderRecord* ColliderOf(const btCollisionObject* object, int index) {
     const btCollisionShape* shape = object ? ShapeOf(object, index) : nullptr;
     return shape ? static_cast<ColliderRecord*>(shape->getUserPointer()) : nullptr;
 }
+// A body moved by code and awake: the step brings its bounds in the broadphase up to date, and a
+// query before it meets the body at its pose by its own bounds (see WorldImpl::m_staleBounds).
+inline bool BoundsStale(const btCollisionObject& object) {
+    return object.getUserIndex() == kUserBody && static_cast<const BodyRecord*>(object.getUserPointer())->boundsStale;
+}
+
 // Whether a Bullet object holds a collider someone hears of (ColliderRecord::listens), kept in its
 // third user index: the narrowphase notes only the pairs with such a side for contact tracking.
 inline void MarkHeard(btCollisionObject& object, bool heard) { object.setUserIndex3(heard ? 1 : 0); }
@@ -438,6 +445,11 @@ private:
     std::vector<BodyRecord*> m_fieldsWritten;
     bool m_recentreDue = true;  // some body's compound changed (membershipDirty or poseDirty)
     std::vector<BodyRecord*> m_forced;  // bodies with queued forces
+    // Awake bodies a query's sync moved (boundsStale set), in the order moved. The step brings
+    // every awake body's bounds up to date itself; bringing them up to date for the query too
+    // cost a second update of each, every frame, for every arrow turned in flight. A query
+    // passes over them in the broadphase and meets each by its bounds as they are now.
+    std::vector<BodyRecord*> m_staleBounds;
     bool m_pulling = false;  // writing the step's poses back: those are no news to the world
     float m_stepSeconds = 0.02f;
     ContactTracker m_tracker;

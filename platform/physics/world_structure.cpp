@@ -530,6 +530,7 @@ void WorldImpl::ReserveForPlay() {
     reserve(m_ownersMoved);
     reserve(m_fieldsWritten);
     reserve(m_forced);
+    reserve(m_staleBounds);
     reserve(m_quietStarts);
     reserve(m_touchedColliders);
     reserve(m_touchedBodies);
@@ -828,6 +829,10 @@ void WorldImpl::AddBody(BodyRecord& b) {
 }
 
 void WorldImpl::RemoveBody(BodyRecord& b) {
+    if (b.boundsStale) {
+        b.boundsStale = false;
+        std::erase(m_staleBounds, &b);
+    }
     ActivatePartners(*b.rb);
     m_world->removeRigidBody(b.rb.get());
     b.inWorld = false;

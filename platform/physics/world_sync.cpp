@@ -185,7 +185,12 @@ void WorldImpl::PushBody(BodyRecord& b, bool forQuery) {
                 rb.setInterpolationWorldTransform(target);
                 rb.activate();
             }
-            if (forQuery || !rb.isActive()) m_world->updateSingleAabb(&rb);
+            if (!rb.isActive()) {
+                m_world->updateSingleAabb(&rb);  // the step leaves a sleeper's bounds alone
+            } else if (forQuery && !b.boundsStale) {
+                b.boundsStale = true;
+                m_staleBounds.push_back(&b);
+            }
             PlaceRiders(b, forQuery);
         }
     }
@@ -371,6 +376,9 @@ void WorldImpl::Step(float stepSeconds) {
     }
     m_dispatcher->BeginStep(++m_step);
     m_world->stepSimulation(stepSeconds, 0);
+    // The step brought every awake body's bounds up to date.
+    for (BodyRecord* b : m_staleBounds) b->boundsStale = false;
+    m_staleBounds.clear();
     const bool anyAwake = Pull();
     // With every body asleep and no pair run, no contact can have begun or ended.
     if (anyAwake || m_dispatcher->AnyRan()) {

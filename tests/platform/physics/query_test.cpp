@@ -115,6 +115,67 @@ TEST_F(Row, SeesObjectsMovedInCodeSinceTheLastStep) {
     EXPECT_NEAR(hit->distance, 0.5f, 1e-4f);
 }
 
+// An awake body moved in code is met where it now is by every query before the next step, though
+// the step, not the query, brings its bounds in the broadphase up to date. Each case moves a
+// falling crate (awake, its own body) far from where it was, then asks at the new place and the
+// old one.
+struct MovedAwakeCase {
+    const char* name;
+    // Whether the query finds the crate at `at` (ray: from 2 units below along +y; sphere: radius 0.6).
+    bool (*finds)(PhysicsScene& s, const SceneObject& crate, Vec3 at);
+};
+void PrintTo(const MovedAwakeCase& c, std::ostream* os) { *os << c.name; }
+
+class MovedAwake : public ::testing::TestWithParam<MovedAwakeCase> {};
+
+TEST_P(MovedAwake, IsMetWhereItNowIs) {
+    PhysicsScene s;
+    SceneObject& crate = s.DynamicBox("Crate", {0, 20, 0});
+    SceneObject& other = s.DynamicBox("Other", {30, 20, 0});  // another awake body, moved too
+    s.Step(3);
+    const Vec3 from = crate.Position();
+    const Vec3 to{10, 20, 5};
+    crate.SetPositionAndRotation(to, QuatFromEuler({0, 30, 0}));
+    EXPECT_TRUE(GetParam().finds(s, crate, to)) << "at its new place";
+    EXPECT_FALSE(GetParam().finds(s, crate, from)) << "at its old place";
+    // Moved again before the step, and another body moved into its old place.
+    const Vec3 again{-10, 20, -5};
+    crate.SetPosition(again);
+    other.SetPosition(to);
+    EXPECT_TRUE(GetParam().finds(s, crate, again)) << "after a second move";
+    EXPECT_FALSE(GetParam().finds(s, crate, to)) << "its last place, taken by another";
+    EXPECT_TRUE(GetParam().finds(s, other, to)) << "the other one, moved in";
+    // Switched off before the step (its body leaves the world): no query meets it, and the step
+    // runs on.
+    crate.SetActive(false);
+    EXPECT_FALSE(GetParam().finds(s, crate, again)) << "switched off";
+    s.Step(2);
+    EXPECT_TRUE(GetParam().finds(s, other, other.Position())) << "after the step";
+}
+
+bool RayFinds(PhysicsScene& s, const SceneObject& crate, Vec3 at) {
+    const auto hit = s.world->Raycast(at - Vec3(0, 2, 0), {0, 1, 0}, 4);
+    return hit && hit->object == &crate;
+}
+bool RayAllFinds(PhysicsScene& s, const SceneObject& crate, Vec3 at) {
+    std::vector<RaycastHit> hits;
+    s.world->RaycastAll(at - Vec3(0, 2, 0), {0, 1, 0}, 4, hits);
+    return std::any_of(hits.begin(), hits.end(), [&](const RaycastHit& h) { return h.object == &crate; });
+}
+bool ShortRayFinds(PhysicsScene& s, const SceneObject& crate, Vec3 at) {
+    const auto hit = s.world->Raycast(at - Vec3(0, 0.9f, 0), {0, 1, 0}, 1);  // short: found by its bounds
+    return hit && hit->object == &crate;
+}
+bool SphereFinds(PhysicsScene& s, const SceneObject& crate, Vec3 at) {
+    const std::vector<Collider*> found = s.world->OverlapSphere(at, 0.6f);
+    return std::any_of(found.begin(), found.end(), [&](const Collider* c) { return &c->Object() == &crate; });
+}
+
+INSTANTIATE_TEST_SUITE_P(Queries, MovedAwake,
+                         ::testing::Values(MovedAwakeCase{"Raycast", RayFinds}, MovedAwakeCase{"RaycastAll", RayAllFinds},
+                                           MovedAwakeCase{"ShortRaycast", ShortRayFinds},
+                                           MovedAwakeCase{"OverlapSphere", SphereFinds}));
+
 // Every collider along the line, nearest first, by the rules of the closest-hit ray.
 TEST_F(Row, RaycastAllGivesEveryColliderOnTheLineNearestFirst) {
     std::vector<RaycastHit> hits{RaycastHit{}};  // what the buffer held before goes
