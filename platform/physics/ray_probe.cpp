@@ -63,9 +63,7 @@ void RayProbe::Cast(btBroadphaseInterface& broadphase, const std::vector<BodyRec
     else broadphase.aabbTest(low, high, *this);
     for (const BodyRecord* b : stale) {
         if (m_result.m_closestHitFraction == btScalar(0)) return;
-        btVector3 lo, hi;
-        b->rb->getCollisionShape()->getAabb(b->rb->getWorldTransform(), lo, hi);
-        if (TestAabbAgainstAabb2(lo, hi, low, high)) Meet(*b->rb->getBroadphaseHandle());
+        if (TestAabbAgainstAabb2(b->staleLow, b->staleHigh, low, high)) Meet(*b->rb->getBroadphaseHandle());
     }
 }
 

@@ -27,9 +27,7 @@ void SphereProbe::Cast(btBroadphaseInterface& broadphase, const std::vector<Body
     const btVector3 low = m_center - reach, high = m_center + reach;
     broadphase.aabbTest(low, high, *this);
     for (const BodyRecord* b : stale) {
-        btVector3 lo, hi;
-        b->rb->getCollisionShape()->getAabb(b->rb->getWorldTransform(), lo, hi);
-        if (TestAabbAgainstAabb2(lo, hi, low, high)) Meet(*b->rb);
+        if (TestAabbAgainstAabb2(b->staleLow, b->staleHigh, low, high)) Meet(*b->rb);
     }
 }
 

@@ -165,6 +165,7 @@ struct BodyRecord {
     int depth = 0;            // of the owner in the hierarchy: pulls go parents first
     uint32_t pullIndex = 0;   // its place in the pull order, while in the world
     std::optional<MotionSnapshot> inherit;  // the body its colliders came from, when new
+    btVector3 staleLow{0, 0, 0}, staleHigh{0, 0, 0};  // its bounds as they are, while boundsStale
 
     bool Dynamic() const { return !applied.kinematic; }
 };
@@ -387,6 +388,8 @@ private:
         if (since != kDynamicBody) since = 0;
     }
     void PushOwnObject(ColliderRecord& rec, bool forQuery);
+    // Listed as stale (once), with its bounds at its pose now, for the queries until the step.
+    void NoteStaleBounds(BodyRecord& b);
     void ApplyPending(BodyRecord& b, float stepSeconds);
     bool Pull();
     void DeliverEvents();

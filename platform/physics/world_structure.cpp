@@ -887,6 +887,7 @@ void WorldImpl::Recentre(BodyRecord& b) {
         b.rb->getBroadphaseHandle()->m_collisionFilterGroup = GroupOf(b);
         b.rb->activate();
         m_world->updateSingleAabb(b.rb.get());
+        if (b.boundsStale) NoteStaleBounds(b);  // a query meets it by these until the step
         NoteBodyWritten(b);
     }
     b.membershipDirty = b.poseDirty = false;

@@ -187,9 +187,8 @@ void WorldImpl::PushBody(BodyRecord& b, bool forQuery) {
             }
             if (!rb.isActive()) {
                 m_world->updateSingleAabb(&rb);  // the step leaves a sleeper's bounds alone
-            } else if (forQuery && !b.boundsStale) {
-                b.boundsStale = true;
-                m_staleBounds.push_back(&b);
+            } else if (forQuery) {
+                NoteStaleBounds(b);
             }
             PlaceRiders(b, forQuery);
         }
@@ -205,6 +204,14 @@ void WorldImpl::PushBody(BodyRecord& b, bool forQuery) {
         rb.activate();
         b.syncedAngularVelocity = body.angularVelocity;
     }
+}
+
+void WorldImpl::NoteStaleBounds(BodyRecord& b) {
+    if (!b.boundsStale) {
+        b.boundsStale = true;
+        m_staleBounds.push_back(&b);
+    }
+    b.rb->getCollisionShape()->getAabb(b.rb->getWorldTransform(), b.staleLow, b.staleHigh);
 }
 
 void WorldImpl::PushOwnObject(ColliderRecord& rec, bool forQuery) {

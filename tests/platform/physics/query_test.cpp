@@ -121,7 +121,8 @@ TEST_F(Row, SeesObjectsMovedInCodeSinceTheLastStep) {
 // old one.
 struct MovedAwakeCase {
     const char* name;
-    // Whether the query finds the crate at `at` (ray: from 2 units below along +y; sphere: radius 0.6).
+    // Whether the query finds the crate (its body, or a collider of its own) at `at` (ray: from 2
+// units below along +y; sphere: radius 0.6).
     bool (*finds)(PhysicsScene& s, const SceneObject& crate, Vec3 at);
 };
 void PrintTo(const MovedAwakeCase& c, std::ostream* os) { *os << c.name; }
@@ -145,6 +146,9 @@ TEST_P(MovedAwake, IsMetWhereItNowIs) {
     EXPECT_TRUE(GetParam().finds(s, crate, again)) << "after a second move";
     EXPECT_FALSE(GetParam().finds(s, crate, to)) << "its last place, taken by another";
     EXPECT_TRUE(GetParam().finds(s, other, to)) << "the other one, moved in";
+    // Given a collider 3 units out, its body's shape grows: met there too, before the step.
+    s.Box(s.Object("Arm", again + Vec3(3, 0, 0), &crate));
+    EXPECT_TRUE(GetParam().finds(s, crate, again + Vec3(3, 0, 0))) << "at the collider it was given";
     // Switched off before the step (its body leaves the world): no query meets it, and the step
     // runs on.
     crate.SetActive(false);
@@ -153,22 +157,26 @@ TEST_P(MovedAwake, IsMetWhereItNowIs) {
     EXPECT_TRUE(GetParam().finds(s, other, other.Position())) << "after the step";
 }
 
+bool OfCrate(const RaycastHit& hit, const SceneObject& crate) {
+    return hit.object == &crate || &hit.collider->Object() == &crate;
+}
 bool RayFinds(PhysicsScene& s, const SceneObject& crate, Vec3 at) {
     const auto hit = s.world->Raycast(at - Vec3(0, 2, 0), {0, 1, 0}, 4);
-    return hit && hit->object == &crate;
+    return hit && OfCrate(*hit, crate);
 }
 bool RayAllFinds(PhysicsScene& s, const SceneObject& crate, Vec3 at) {
     std::vector<RaycastHit> hits;
     s.world->RaycastAll(at - Vec3(0, 2, 0), {0, 1, 0}, 4, hits);
-    return std::any_of(hits.begin(), hits.end(), [&](const RaycastHit& h) { return h.object == &crate; });
+    return std::any_of(hits.begin(), hits.end(), [&](const RaycastHit& h) { return OfCrate(h, crate); });
 }
 bool ShortRayFinds(PhysicsScene& s, const SceneObject& crate, Vec3 at) {
     const auto hit = s.world->Raycast(at - Vec3(0, 0.9f, 0), {0, 1, 0}, 1);  // short: found by its bounds
-    return hit && hit->object == &crate;
+    return hit && OfCrate(*hit, crate);
 }
 bool SphereFinds(PhysicsScene& s, const SceneObject& crate, Vec3 at) {
     const std::vector<Collider*> found = s.world->OverlapSphere(at, 0.6f);
-    return std::any_of(found.begin(), found.end(), [&](const Collider* c) { return &c->Object() == &crate; });
+    return std::any_of(found.begin(), found.end(),
+                       [&](const Collider* c) { return &c->Object() == &crate || c->Object().Parent() == &crate; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Queries, MovedAwake,
