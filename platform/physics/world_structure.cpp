@@ -583,14 +583,14 @@ bool WorldImpl::LocalPass() {
     // A body whose kinematic flag was written switches kinds in this pass, as in a full one.
     for (BodyRecord* b : m_fieldsWritten)
         if (b->body && b->inWorld && b->body->isKinematic != b->applied.kinematic) Touch(*b);
+    // (A full pass sets `wanted` for every body again.)
     for (BodyRecord* b : m_touchedBodies) {
-        const bool wanted = b->body && b->body->IsActiveAndEnabled();
-        if (wanted == b->inWorld) continue;
+        b->wanted = b->body && b->body->IsActiveAndEnabled();
+        if (b->wanted == b->inWorld) continue;
         if (b->inWorld ? !b->nested.empty() : HasPhysicsInChildren(b->body->Object())) return false;
     }
     // A body entering or leaving takes the colliders on its object, or those it had, along.
     for (BodyRecord* b : m_touchedBodies) {
-        b->wanted = b->body && b->body->IsActiveAndEnabled();
         if (b->wanted == b->inWorld) continue;
         if (!b->inWorld) {
             TouchColliders(b->body->Object());
