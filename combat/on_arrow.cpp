@@ -43,8 +43,8 @@ void OnArrow::Update() {
     const Vec3 from = Object().Right();
     // The nose swings part of the way towards the path (a still arrow keeps it); the rotation is
     // rebuilt from the nose alone, so any roll about the arrow's axis goes.
-    const Vec3 nose = path == Vec3{0, 0, 0} ? from : SlerpClamped(kIdentityQuat, FromToRotation(from, path), share) * from;
-    Object().SetRotation(FromToRotation(kNose, glm::normalize(nose)));
+    const Vec3 nose = path == Vec3{0, 0, 0} ? from : SlerpDirection(from, path, share);
+    Object().SetRotation(FromToRotation(kNose, nose));
 }
 
 void OnArrow::OnCollisionEnter(const Collision& collision) {

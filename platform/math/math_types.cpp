@@ -60,10 +60,25 @@ Quat AngleAxis(float degrees, Vec3 axis) {
     return glm::angleAxis(degrees * kDegToRad, axis / len);
 }
 
+// The quaternion of the half-way turn, (|f||t| + f·t, f × t) normalised. Its first part cancels
+// towards half a turn, where it is taken as |f × t|² / (|f||t| − f·t) instead, so a direction a
+// hair from opposite still turns onto its target. Exactly opposite directions have no one
+// shortest turn: a half turn about z or x crossed with `from`.
 Quat FromToRotation(Vec3 from, Vec3 to) {
     const float lf = glm::length(from), lt = glm::length(to);
     if (lf < 1e-12f || lt < 1e-12f) return kIdentityQuat;
-    return glm::rotation(from / lf, to / lt);
+    const float lengths = lf * lt;
+    const float along = glm::dot(from, to);
+    const Vec3 across = glm::cross(from, to);
+    const float across2 = glm::dot(across, across);
+    if (along < 0 && across2 <= 1e-12f * lengths * lengths) {
+        Vec3 axis = glm::cross(Vec3{0, 0, 1}, from);
+        if (glm::dot(axis, axis) < 1e-12f * lf * lf) axis = glm::cross(Vec3{1, 0, 0}, from);
+        axis = glm::normalize(axis);
+        return Quat(0, axis.x, axis.y, axis.z);
+    }
+    const float w = along >= 0 ? lengths + along : across2 / (lengths - along);
+    return glm::normalize(Quat(w, across.x, across.y, across.z));
 }
 
 Quat NlerpClamped(Quat a, Quat b, float t) {
@@ -75,6 +90,35 @@ Quat NlerpClamped(Quat a, Quat b, float t) {
 
 Quat SlerpClamped(Quat a, Quat b, float t) {
     return glm::normalize(glm::slerp(a, b, glm::clamp(t, 0.0f, 1.0f)));
+}
+
+// The angle comes from its sine near 0 and half a turn, where acos of the dot product loses
+// precision; the result is `from` turned by t of that angle towards the part of `to`
+// perpendicular to it.
+Vec3 SlerpDirection(Vec3 from, Vec3 to, float t) {
+    t = glm::clamp(t, 0.0f, 1.0f);
+    const float cosAngle = glm::dot(from, to);
+    const Vec3 across = glm::cross(from, to);
+    const float sinAngle = glm::length(across);
+    Vec3 perpendicular;
+    float angle;
+    if (sinAngle > 1e-6f) {
+        // The better conditioned of the two: asin near 0 and half a turn, acos in between.
+        if (cosAngle > 0.7f) angle = std::asin(sinAngle);
+        else if (cosAngle < -0.7f) angle = 3.14159265358979323846f - std::asin(sinAngle);
+        else angle = std::acos(cosAngle);
+        perpendicular = (to - from * cosAngle) / sinAngle;
+    } else if (cosAngle > 0) {
+        return from;  // the same direction
+    } else {
+        // Opposite: any axis square to `from` is as short; z or x crossed with it.
+        Vec3 axis = glm::cross(Vec3{0, 0, 1}, from);
+        if (glm::dot(axis, axis) < 1e-12f) axis = glm::cross(Vec3{1, 0, 0}, from);
+        angle = 3.14159265358979323846f;
+        perpendicular = glm::cross(glm::normalize(axis), from);
+    }
+    const float turned = t * angle;
+    return from * std::cos(turned) + perpendicular * std::sin(turned);
 }
 
 Vec3 LerpClamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * glm::clamp(t, 0.0f, 1.0f); }

@@ -31,6 +31,10 @@ Quat FromToRotation(Vec3 from, Vec3 to);
 // short way round.
 Quat NlerpClamped(Quat a, Quat b, float t);
 Quat SlerpClamped(Quat a, Quat b, float t);
+// The direction the share t (held in [0, 1]) of the way from direction `from` to direction `to`
+// along the great circle through both; both of unit length, and so is the result. Opposite
+// directions turn about an axis square to `from`.
+Vec3 SlerpDirection(Vec3 from, Vec3 to, float t);
 Vec3 LerpClamped(Vec3 a, Vec3 b, float t);
 float LerpClamped(float a, float b, float t);
 // Steps from `current` towards `target` by at most `maxDelta`, landing on it exactly.

@@ -156,6 +156,9 @@ struct BodyRecord {
     BodyRecord* above = nullptr;  // the nearest body above in the world, while in it
     btTransform comFromOwner = btTransform::getIdentity();
     btTransform ownerFromCom = btTransform::getIdentity();  // its inverse, for every pull
+    // Both are exactly the identity (one collider at the owner's centre, on its axes, as an
+    // arrow's): a push or pull takes the pose as it is.
+    bool comAtOwner = true;
     std::vector<ColliderRecord*> children;  // compound children, by id; compound child i is children[i]
     PoolPtr<btCompoundShape> compound;
     btVector3 inertiaPerMass{1, 1, 1};
@@ -165,7 +168,10 @@ struct BodyRecord {
     int depth = 0;            // of the owner in the hierarchy: pulls go parents first
     uint32_t pullIndex = 0;   // its place in the pull order, while in the world
     std::optional<MotionSnapshot> inherit;  // the body its colliders came from, when new
-    btVector3 staleLow{0, 0, 0}, staleHigh{0, 0, 0};  // its bounds as they are, while boundsStale
+    btScalar reach = 0;  // the radius of a sphere about the centre of mass that holds every collider
+    // Its bounds as they are, while boundsStale: the box about that sphere, which holds the body
+    // however it turned, and costs no walk over its colliders.
+    btVector3 staleLow{0, 0, 0}, staleHigh{0, 0, 0};
 
     bool Dynamic() const { return !applied.kinematic; }
 };
@@ -453,7 +459,6 @@ private:
     // cost a second update of each, every frame, for every arrow turned in flight. A query
     // passes over them in the broadphase and meets each by its bounds as they are now.
     std::vector<BodyRecord*> m_staleBounds;
-    bool m_pulling = false;  // writing the step's poses back: those are no news to the world
     float m_stepSeconds = 0.02f;
     ContactTracker m_tracker;
     std::vector<ContactBegin> m_begins;  // reused from step to step

@@ -869,8 +869,14 @@ void WorldImpl::Recentre(BodyRecord& b) {
             compound.updateChildTransform(i, toCom * compound.getChildTransform(i), false);
     }
     compound.recalculateLocalAabb();
+    b.reach = 0;
+    for (int i = 0; i < compound.getNumChildShapes(); ++i)
+        b.reach = std::max(b.reach, compound.getChildTransform(i).getOrigin().length() + b.children[static_cast<size_t>(i)]->radius);
     b.comFromOwner = principal;
     b.ownerFromCom = principal.inverse();
+    b.comAtOwner = principal.getOrigin() == btVector3(0, 0, 0) && principal.getBasis() == btMatrix3x3::getIdentity() &&
+                   b.ownerFromCom.getOrigin() == btVector3(0, 0, 0) &&
+                   b.ownerFromCom.getBasis() == btMatrix3x3::getIdentity();
     const btTransform world = ownerWorld * principal;
     b.rb->setWorldTransform(world);
     b.rb->setInterpolationWorldTransform(world);

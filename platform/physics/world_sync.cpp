@@ -36,7 +36,7 @@ void WorldImpl::ForcesQueued(PhysicsBody& body) {
 }
 
 void WorldImpl::TransformChanged(SceneObject& object) {
-    if (!m_pulling) m_moved.emplace_back(object);
+    m_moved.emplace_back(object);
 }
 
 // The object and everything below it moved: their colliders are read again, their bodies'
@@ -177,7 +177,7 @@ void WorldImpl::PushBody(BodyRecord& b, bool forQuery) {
         if (position != b.ownerPosition || rotation != b.ownerRotation) {
             b.ownerPosition = position;
             b.ownerRotation = rotation;
-            const btTransform target = ToBt(position, rotation) * b.comFromOwner;
+            const btTransform target = b.comAtOwner ? ToBt(position, rotation) : ToBt(position, rotation) * b.comFromOwner;
             // A kinematic body follows its object: Bullet turns the move into the body's velocity.
             // A dynamic body moved by code is teleported.
             rb.setWorldTransform(target);
@@ -211,7 +211,10 @@ void WorldImpl::NoteStaleBounds(BodyRecord& b) {
         b.boundsStale = true;
         m_staleBounds.push_back(&b);
     }
-    b.rb->getCollisionShape()->getAabb(b.rb->getWorldTransform(), b.staleLow, b.staleHigh);
+    const btVector3& centre = b.rb->getWorldTransform().getOrigin();
+    const btVector3 reach(b.reach, b.reach, b.reach);
+    b.staleLow = centre - reach;
+    b.staleHigh = centre + reach;
 }
 
 void WorldImpl::PushOwnObject(ColliderRecord& rec, bool forQuery) {
@@ -324,7 +327,6 @@ void WorldImpl::ApplyPending(BodyRecord& b, float stepSeconds) {
 // whether any was (a kinematic one always is).
 bool WorldImpl::Pull() {
     bool anyAwake = false;
-    m_pulling = true;
     for (size_t i = 0; i < m_pullOrder.size(); ++i) {
         uint8_t& since = m_pullsSinceMoved[i];
         if (since == kUnmovedTwice) {
@@ -343,23 +345,21 @@ bool WorldImpl::Pull() {
         if (b->Dynamic()) {
             if (!active && !b->wasActive) continue;  // asleep: nothing moved
             b->wasActive = active;
-            const btTransform ownerWorld = rb.getWorldTransform() * b->ownerFromCom;
+            const btTransform ownerWorld = b->comAtOwner ? rb.getWorldTransform() : rb.getWorldTransform() * b->ownerFromCom;
             SceneObject& owner = body.Object();
-            owner.SetPositionAndRotation(ToGlm(ownerWorld.getOrigin()), ToGlm(ownerWorld.getRotation()));
-            owner.TakeTransformReport();  // the world's own write
+            owner.SetPoseUnreported(ToGlm(ownerWorld.getOrigin()), ToGlm(ownerWorld.getRotation()));
             b->ownerPosition = owner.Position();
             b->ownerRotation = owner.Rotation();
             PlaceRiders(*b, true);
             // Bodies below it moved with its object: the next sync pushes them. Nothing else
             // below moved within it, so its colliders need no second look.
-            MarkNestedMoved(*b);
+            if (!b->nested.empty()) MarkNestedMoved(*b);
             // Fell asleep: the motion it will meet a contact with until it wakes.
             if (!active) b->before = {rb.getCenterOfMassPosition(), rb.getLinearVelocity(), rb.getAngularVelocity()};
         }
         WriteBack(body.velocity, b->syncedVelocity = ToGlm(rb.getLinearVelocity()));
         WriteBack(body.angularVelocity, b->syncedAngularVelocity = ToGlm(rb.getAngularVelocity()));
     }
-    m_pulling = false;
     return anyAwake;
 }
 

@@ -63,13 +63,19 @@ Quat SceneObject::Rotation() const { return m_parent ? m_parent->Rotation() * m_
 
 Vec3 SceneObject::LossyScale() const { return m_parent ? m_parent->LossyScale() * m_localScale : m_localScale; }
 
+void SceneObject::WritePosition(Vec3 world) { m_localPosition = m_parent ? m_parent->InverseTransformPoint(world) : world; }
+
+void SceneObject::WriteRotation(Quat world) {
+    m_localRotation = glm::normalize(m_parent ? glm::inverse(m_parent->Rotation()) * world : world);
+}
+
 void SceneObject::SetPosition(Vec3 world) {
-    m_localPosition = m_parent ? m_parent->InverseTransformPoint(world) : world;
+    WritePosition(world);
     TransformWritten();
 }
 
 void SceneObject::SetRotation(Quat world) {
-    m_localRotation = glm::normalize(m_parent ? glm::inverse(m_parent->Rotation()) * world : world);
+    WriteRotation(world);
     TransformWritten();
 }
 

@@ -82,6 +82,12 @@ public:
     void SetRotation(Quat world);
     void SetEulerAngles(Vec3 degrees) { SetRotation(QuatFromEuler(degrees)); }
     void SetPositionAndRotation(Vec3 world, Quat rotation);
+    // The same write unreported, for the system that worked the pose out (the physics world,
+    // after a step): it is the one that would hear of it.
+    void SetPoseUnreported(Vec3 world, Quat rotation) {
+        WritePosition(world);
+        WriteRotation(rotation);
+    }
 
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
@@ -144,6 +150,8 @@ private:
     friend class Scene;
     explicit SceneObject(Scene& scene) : m_scene(&scene) {}
     void UpdateActiveInHierarchy(bool parentActive);
+    void WritePosition(Vec3 world);
+    void WriteRotation(Quat world);
     void TransformWritten() {
         if (!m_transformReported) ReportTransform();
     }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "platform/math/math_types.hpp"
 #include "tests/support/named_case.hpp"
 
@@ -87,13 +89,64 @@ TEST(Blends, HoldTheRatioInRangeAndTakeTheShortWay) {
 
 TEST(FromToRotation, TurnsOneDirectionOntoAnotherIncludingOpposite) {
     for (auto [from, to] : {std::pair{Vec3{1, 0, 0}, Vec3{0, 1, 0}}, std::pair{Vec3{0, 0, 2}, Vec3{0, 0, -5}},
-                            std::pair{Vec3{1, 1, 0}, Vec3{1, 1, 0}}}) {
-        ExpectVecNear(FromToRotation(from, to) * glm::normalize(from), glm::normalize(to));
+                            std::pair{Vec3{1, 1, 0}, Vec3{1, 1, 0}}, std::pair{Vec3{3, 0, 0}, Vec3{-1, 0, 0}},
+                            std::pair{Vec3{1, 0, 0}, Vec3{-1, 2e-4f, 0}}, std::pair{Vec3{0.2f, -3, 1}, Vec3{4, 1, 0.5f}},
+                            std::pair{Vec3{1e-5f, 0, 0}, Vec3{0, 0, 1e5f}}}) {
+        const Quat q = FromToRotation(from, to);
+        EXPECT_NEAR(glm::length(q), 1.0f, 1e-6f);
+        ExpectVecNear(q * glm::normalize(from), glm::normalize(to));
+        // The shortest: a turn about an axis square to both, by the angle between them.
+        EXPECT_NEAR(glm::dot(glm::axis(q), from), 0.0f, 1e-4f * glm::length(from));
+        EXPECT_NEAR(glm::degrees(glm::angle(q)), AngleBetween(from, to), 2e-2f);
     }
     // Degenerate input gives no rotation rather than NaN.
     const Quat q = FromToRotation({0, 0, 0}, {1, 0, 0});
     EXPECT_EQ(q, kIdentityQuat);
 }
+
+// A direction part of the way to another along the great circle: the share of the shortest turn
+// between them, so `from` turned by the quaternion blend of that turn, as far as precision goes.
+struct SlerpDirectionCase : gb::testing::NamedCase {
+    Vec3 from, to;
+    float t;
+};
+
+class SlerpDirectionTest : public ::testing::TestWithParam<SlerpDirectionCase> {};
+
+// In radians, and precise at small angles too (acos of the dot product is not).
+float Angle(Vec3 a, Vec3 b) { return std::atan2(glm::length(glm::cross(a, b)), glm::dot(a, b)); }
+
+TEST_P(SlerpDirectionTest, IsTheShareOfTheShortestTurn) {
+    const auto& c = GetParam();
+    const Vec3 from = glm::normalize(c.from), to = glm::normalize(c.to);
+    const Vec3 got = SlerpDirection(from, to, c.t);
+    // Opposite directions have no one shortest turn; the quaternion form loses precision near them.
+    if (glm::dot(from, to) > -0.99f) {
+        const Vec3 expected = SlerpClamped(kIdentityQuat, FromToRotation(from, to), c.t) * from;
+        ExpectVecNear(got, expected, 1e-5f);
+    }
+    EXPECT_NEAR(glm::length(got), 1.0f, 1e-5f);
+    // The angle walked is the share asked for, and what is left lies on the way to `to`.
+    const float t = glm::clamp(c.t, 0.0f, 1.0f);
+    EXPECT_NEAR(Angle(from, got), t * Angle(from, to), 1e-5f);
+    EXPECT_NEAR(Angle(got, to), (1 - t) * Angle(from, to), 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Math, SlerpDirectionTest,
+    ::testing::Values(SlerpDirectionCase{"QuarterTurnHalfWay", {1, 0, 0}, {0, 1, 0}, 0.5f},
+                      SlerpDirectionCase{"ArrowShareOfAFrame", {1, 0.2f, -0.1f}, {0.9f, -0.4f, 0.3f}, 1.0f / 6},
+                      SlerpDirectionCase{"NoShareKeepsFrom", {0.3f, 0.4f, 0.5f}, {-1, 2, 0.5f}, 0},
+                      SlerpDirectionCase{"WholeShareReachesTo", {0.3f, 0.4f, 0.5f}, {-1, 2, 0.5f}, 1},
+                      SlerpDirectionCase{"ShareAboveOneIsHeld", {0, 0, 1}, {1, 0, 0}, 3},
+                      SlerpDirectionCase{"ShareBelowZeroIsHeld", {0, 0, 1}, {1, 0, 0}, -2},
+                      SlerpDirectionCase{"SmallAngle", {1, 0, 0}, {1, 0.001f, 0}, 0.25f},
+                      SlerpDirectionCase{"WideAngle", {1, 0, 0}, {-1, 0.3f, 0.1f}, 0.7f},
+                      SlerpDirectionCase{"NearlyOpposite", {1, 0, 0}, {-1, 0.01f, 0.002f}, 0.7f},
+                      SlerpDirectionCase{"SameDirection", {0, -1, 0}, {0, -1, 0}, 0.4f},
+                      SlerpDirectionCase{"OppositeAlongX", {1, 0, 0}, {-1, 0, 0}, 0.5f},
+                      SlerpDirectionCase{"OppositeAlongZ", {0, 0, 1}, {0, 0, -1}, 0.3f}),
+    gb::testing::CaseName);
 
 TEST(MoveTowards, StepsByAtMostTheDeltaAndLandsExactly) {
     ExpectVecNear(MoveTowards(Vec3{0, 0, 0}, Vec3{10, 0, 0}, 3), {3, 0, 0});
