@@ -135,6 +135,10 @@ struct BodyRecord {
     bool wanted = false;          // active and enabled, as of the last structural pass
     bool touched = false;         // due a look in the next structural pass (in m_touchedBodies)
     bool boundsStale = false;     // moved for a query, its broadphase bounds left to the step (in m_staleBounds)
+    // No collider or body with a record lies below its object, so a move of the object in code
+    // moves this body and its own colliders alone. Set by a full pass and for a body a local pass
+    // adds (which has nothing below); cleared by a record placed or touched below.
+    bool alone = false;
     bool inWorld = false;
     bool membershipDirty = true;  // colliders joined or left: rebuild the compound
     bool poseDirty = true;        // a collider moved within the body: re-centre
@@ -315,6 +319,7 @@ public:
     // How the records differ from what a full structural pass would make of the scene now (one
     // line each); empty when they agree. Meant for just after a sync.
     std::string StructureMismatches() const;
+    static bool RecordBelow(const SceneObject& object);
     PhysicsWorld::PassCounts StructurePasses() const { return m_passes; }
 
 private:
@@ -334,6 +339,8 @@ private:
     void TouchListenersOf(const SceneObject& object);
     bool InSimulationBelow(const SceneObject& object) const;
     void NeedFullPass() { m_structureDirty = m_fullPassDue = true; }
+    void NoteAlone();
+    static void ClearAloneAbove(const SceneObject& object);
     void ClearTouched();
     void PlaceWhereWanted(ColliderRecord& rec);
     void SortPullOrder();

@@ -395,6 +395,29 @@ void WorldImpl::FullPass() {
     // Parents come first, so the nearest body above already knows its assembly.
     for (BodyRecord* b : m_pullOrder) NestInAssembly(*b);
     NoteListeners();
+    NoteAlone();
+}
+
+// Which bodies have nothing with a record below their object, from what the pass placed: a
+// collider in a body on another object than the owner's, a body nested in another; colliders
+// outside every body and bodies outside the world look up the hierarchy for themselves.
+void WorldImpl::NoteAlone() {
+    for (auto& b : m_bodies) b->alone = true;
+    for (auto& rec : m_colliders) {
+        if (!rec->collider) continue;
+        if (!rec->body) ClearAloneAbove(rec->collider->Object());
+        else if (&rec->collider->Object() != &rec->body->body->Object()) rec->body->alone = false;
+    }
+    for (auto& b : m_bodies) {
+        if (!b->body) continue;
+        if (!b->inWorld) ClearAloneAbove(b->body->Object());
+        else if (b->above) b->above->alone = false;
+    }
+}
+
+void WorldImpl::ClearAloneAbove(const SceneObject& object) {
+    for (const SceneObject* o = object.Parent(); o; o = o->Parent())
+        if (const auto* body = o->GetComponent<PhysicsBody>(); body && body->m_record) body->m_record->alone = false;
 }
 
 // A collider goes where the hierarchy now puts it: into its nearest body's compound, on its own
@@ -641,11 +664,17 @@ bool WorldImpl::LocalPass() {
         if (!b->wanted || b->inWorld) continue;
         const bool returning = b->rb && b->pullIndex < m_pullOrder.size() && m_pullOrder[b->pullIndex] == b;
         AddBody(*b);
+        b->alone = true;  // entering here, it has nothing with physics below (checked above)
         if (!returning) m_entering.push_back(b);
         // Looked at by the sync after the pass, as a full pass's sync looks at every body.
         if (b->ownerMoved) m_ownersMoved.push_back(b);
     }
     TakePullPlaces();
+    // Whatever was touched may now lie below a body that had nothing there.
+    for (ColliderRecord* rec : m_touchedColliders)
+        if (rec->collider) ClearAloneAbove(rec->collider->Object());
+    for (BodyRecord* b : m_touchedBodies)
+        if (b->body) ClearAloneAbove(b->body->Object());
     return true;
 }
 

@@ -24,6 +24,22 @@ const char* NameOf(Placement p) {
 
 }  // namespace
 
+// Whether any collider or body below the object (not on it) has a record.
+bool WorldImpl::RecordBelow(const SceneObject& object) {
+    for (const SceneObject* child : object.Children()) {
+        for (const auto& c : child->Components()) {
+            if (!(c->HookMask() & kRolePhysics)) continue;
+            if (const auto* body = detail::ComponentAs<PhysicsBody>(c.get())) {
+                if (body->m_record) return true;
+            } else if (static_cast<const Collider*>(c.get())->m_record) {
+                return true;
+            }
+        }
+        if (RecordBelow(*child)) return true;
+    }
+    return false;
+}
+
 std::string WorldImpl::StructureMismatches() const {
     std::ostringstream out;
     auto mismatch = [&out](const auto& what, uint32_t id) -> std::ostringstream& {
@@ -50,6 +66,8 @@ std::string WorldImpl::StructureMismatches() const {
         if (b->wanted != wanted || b->inWorld != wanted)
             mismatch("body", b->id) << "wanted " << b->wanted << ", in the world " << b->inWorld << ", should be " << wanted << "\n";
         if (b->touched) mismatch("body", b->id) << "still touched\n";
+        // A local pass may leave a body marked as not alone that is; never the other way.
+        if (b->alone && RecordBelow(b->body->Object())) mismatch("body", b->id) << "marked alone, with physics below\n";
     }
 
     for (const auto& rec : m_colliders) {

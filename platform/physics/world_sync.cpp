@@ -74,8 +74,14 @@ void WorldImpl::TakeMovedObjects() {
         SceneObject* object = ref.Get();
         if (!object) continue;
         const auto* body = object->ScaleWritten() ? nullptr : object->GetComponent<PhysicsBody>();
-        const BodyRecord* carried = body && body->m_record && body->m_record->inWorld ? body->m_record : nullptr;
+        BodyRecord* carried = body && body->m_record && body->m_record->inWorld ? body->m_record : nullptr;
         object->TakeTransformReport();
+        if (carried && carried->alone) {
+            // Nothing physical below: the body's colliders ride in it, its triggers are placed anew.
+            MarkOwnerMoved(*carried);
+            for (ColliderRecord* rider : carried->riders) MarkDirty(*rider);
+            continue;
+        }
         MarkSubtreeMoved(*object, carried);
     }
     m_moved.clear();

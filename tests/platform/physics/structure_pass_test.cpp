@@ -60,9 +60,14 @@ struct Yard {
         return bolt;
     }
 
-    // Makes the next pass a full one without changing what is simulated: the post is given the
-    // parent it has.
-    void ForceFullPass() { post->SetParent(nullptr, true); }
+    // Makes the next pass a full one without changing what is simulated: the post, in the
+    // simulation, goes under an empty object at the origin and back (a new parent for something
+    // simulated takes a full pass; giving it the parent it has is no change at all).
+    void ForceFullPass() {
+        SceneObject& holder = s.Object("Holder");
+        post->SetParent(&holder, true);
+        post->SetParent(nullptr, true);
+    }
 
     // Destroyed at once: the frame's end sweeps what was marked.
     template <class T>
@@ -104,6 +109,7 @@ TEST_P(StructuralChange, LeavesWhatAFullPassWouldAndStepsTheSame) {
     const PassCase& c = GetParam();
     Yard yard, twin;
     const PhysicsWorld::PassCounts before = yard.s.world->StructurePasses();
+    const PhysicsWorld::PassCounts twinBefore = twin.s.world->StructurePasses();
     c.change(yard);
     c.change(twin);
     twin.ForceFullPass();
@@ -112,6 +118,9 @@ TEST_P(StructuralChange, LeavesWhatAFullPassWouldAndStepsTheSame) {
     const PhysicsWorld::PassCounts after = yard.s.world->StructurePasses();
     EXPECT_EQ(after.local - before.local, c.local ? 1 : 0);
     EXPECT_EQ(after.full - before.full, c.local ? 0 : 1);
+    const PhysicsWorld::PassCounts twinAfter = twin.s.world->StructurePasses();
+    EXPECT_EQ(twinAfter.full - twinBefore.full, 1) << "the twin's pass is a full one";
+    EXPECT_EQ(twinAfter.local - twinBefore.local, 0);
     for (int round = 1; round <= 3; ++round) {
         yard.s.Step(20);
         twin.s.Step(20);
@@ -198,6 +207,22 @@ INSTANTIATE_TEST_SUITE_P(
                      for (int i = 0; i < 30; ++i) y.Shoot(3 + 0.3f * static_cast<float>(i));
                  },
                  false, [](Yard& y) { EXPECT_EQ(y.s.world->BulletWorld().getNumCollisionObjects(), 5 + 30); }},
+        // The crate had nothing physical below it, so a move of it in code moved its own body
+        // alone; a body made below it must be carried by the next move.
+        PassCase{"BodyAddedBelowTheCrateThenTheCrateMovedInCode",
+                 [](Yard& y) {
+                     SceneObject& lid = y.s.Object("Lid", y.crate->Position() + Vec3{0, 1, 0}, y.crate);
+                     y.s.Box(lid, {0.5f, 0.5f, 0.5f});
+                     y.s.Body(lid).isKinematic = true;
+                 },
+                 true,
+                 [](Yard& y) {
+                     y.crate->SetPositionAndRotation({-3, 5, 0}, kIdentityQuat);
+                     const auto hit = y.s.world->Raycast({-3, 9, 0}, {0, -1, 0}, 10);
+                     ASSERT_TRUE(hit.has_value());
+                     EXPECT_EQ(hit->collider->Object().name, "Lid");
+                     EXPECT_NEAR(hit->point.y, 6.25f, 1e-3f) << "the lid went up with the crate";
+                 }},
         PassCase{"SectionCutLoose", [](Yard& y) { y.sections[2]->SetParent(nullptr, true); }, false,
                  [](Yard& y) { EXPECT_EQ(y.BoxOf(*y.sections[2]).AttachedBody(), nullptr); }}));
 
