@@ -196,7 +196,7 @@ void WorldImpl::PushBody(BodyRecord& b, bool forQuery) {
             } else if (forQuery) {
                 NoteStaleBounds(b);
             }
-            PlaceRiders(b, forQuery);
+            if (!b.riders.empty()) PlaceRiders(b, forQuery);
         }
     }
     if (!b.Dynamic() || !b.fieldsWritten) return;
@@ -356,7 +356,7 @@ bool WorldImpl::Pull() {
             owner.SetPoseUnreported(ToGlm(ownerWorld.getOrigin()), ToGlm(ownerWorld.getRotation()));
             b->ownerPosition = owner.Position();
             b->ownerRotation = owner.Rotation();
-            PlaceRiders(*b, true);
+            if (!b->riders.empty()) PlaceRiders(*b, true);
             // Bodies below it moved with its object: the next sync pushes them. Nothing else
             // below moved within it, so its colliders need no second look.
             if (!b->nested.empty()) MarkNestedMoved(*b);

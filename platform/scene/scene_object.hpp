@@ -74,8 +74,9 @@ public:
         TransformWritten();
     }
 
-    Vec3 Position() const;
-    Quat Rotation() const;
+    // A root's world pose is its local one: read here without a call, as most moved objects are.
+    Vec3 Position() const { return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition; }
+    Quat Rotation() const { return m_parent ? m_parent->Rotation() * m_localRotation : m_localRotation; }
     Vec3 LossyScale() const;
     Vec3 EulerAngles() const { return EulerFromQuat(Rotation()); }
     void SetPosition(Vec3 world);
