@@ -32,11 +32,12 @@ void OnArrow::Start() { rb = Ref<PhysicsBody>(Object().GetComponent<PhysicsBody>
 // An arrow that has stopped turning (it met the ground, or lost its body) never starts again,
 // and leaves the frame's Update for good.
 void OnArrow::Update() {
-    if (!adjustingRotation || !rb) {
+    const PhysicsBody* body = rb.Get();
+    if (!adjustingRotation || !body) {
         SetUpdating(false);
         return;
     }
-    const Vec3 velocity = rb->velocity;
+    const Vec3 velocity = body->velocity;
     const float speed = glm::length(velocity);
     const Vec3 path = speed > kStillSpeed ? velocity / speed : Vec3{0, 0, 0};
     const float share = std::min(1.0f, kTurnRate * Time().deltaTime);

@@ -297,7 +297,7 @@ public:
     void ColliderChanged(Collider& collider);
     void ForcesQueued(PhysicsBody& body);
     void BodyFieldsWritten(PhysicsBody& body);
-    void TransformChanged(SceneObject& object);
+    void TransformChanged(SceneObject& object) { m_moved.emplace_back(object); }
 
     // What a sync is for: the step reads everything; a query needs poses and shapes, with their
     // bounds current; SyncTransforms does both.

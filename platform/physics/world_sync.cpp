@@ -35,10 +35,6 @@ void WorldImpl::ForcesQueued(PhysicsBody& body) {
     m_forced.push_back(&b);
 }
 
-void WorldImpl::TransformChanged(SceneObject& object) {
-    m_moved.emplace_back(object);
-}
-
 // The object and everything below it moved: their colliders are read again, their bodies'
 // owners have a new pose. The colliders of a body whose owner moved (and kept its scale) keep
 // their place in the body, and are not read again: an arrow turned in flight costs its body's
