@@ -57,6 +57,10 @@ Vec3 SceneObject::InverseTransformPoint(Vec3 world) const {
             safeDiv(unrotated.z, m_localScale.z)};
 }
 
+Vec3 SceneObject::PositionUnderParent() const { return m_parent->TransformPoint(m_localPosition); }
+
+Quat SceneObject::RotationUnderParent() const { return m_parent->Rotation() * m_localRotation; }
+
 Vec3 SceneObject::LossyScale() const { return m_parent ? m_parent->LossyScale() * m_localScale : m_localScale; }
 
 void SceneObject::WritePosition(Vec3 world) { m_localPosition = m_parent ? m_parent->InverseTransformPoint(world) : world; }

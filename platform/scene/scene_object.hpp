@@ -75,8 +75,8 @@ public:
     }
 
     // A root's world pose is its local one: read here without a call, as most moved objects are.
-    Vec3 Position() const { return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition; }
-    Quat Rotation() const { return m_parent ? m_parent->Rotation() * m_localRotation : m_localRotation; }
+    Vec3 Position() const { return m_parent ? PositionUnderParent() : m_localPosition; }
+    Quat Rotation() const { return m_parent ? RotationUnderParent() : m_localRotation; }
     Vec3 LossyScale() const;
     Vec3 EulerAngles() const { return EulerFromQuat(Rotation()); }
     void SetPosition(Vec3 world);
@@ -151,6 +151,9 @@ private:
     friend class Scene;
     explicit SceneObject(Scene& scene) : m_scene(&scene) {}
     void UpdateActiveInHierarchy(bool parentActive);
+    // Out of line, so that the walk up the parents is not unrolled into every caller.
+    Vec3 PositionUnderParent() const;
+    Quat RotationUnderParent() const;
     void WritePosition(Vec3 world);
     void WriteRotation(Quat world);
     void TransformWritten() {
