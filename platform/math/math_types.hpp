@@ -25,8 +25,29 @@ Quat QuatFromEuler(Vec3 degrees);
 Vec3 EulerFromQuat(Quat q);
 // Rotation of `degrees` about `axis` (need not be normalised; a zero axis gives identity).
 Quat AngleAxis(float degrees, Vec3 axis);
-// The shortest rotation that turns direction `from` onto direction `to`.
-Quat FromToRotation(Vec3 from, Vec3 to);
+// The shortest rotation that turns direction `from` onto direction `to`: the quaternion of the
+// half-way turn, (|f||t| + f·t, f × t) normalised. Its first part cancels towards half a turn,
+// where it is taken as |f × t|² / (|f||t| − f·t) instead, so a direction a hair from opposite
+// still turns onto its target. Exactly opposite directions have no one shortest turn: a half
+// turn about z or x crossed with `from`. Inline: a caller turning a fixed axis (an arrow's nose)
+// has much of it worked out when compiled.
+inline Quat FromToRotation(Vec3 from, Vec3 to) {
+    const float lf = glm::length(from), lt = glm::length(to);
+    if (lf < 1e-12f || lt < 1e-12f) return kIdentityQuat;
+    const float lengths = lf * lt;
+    const float along = glm::dot(from, to);
+    const Vec3 across = glm::cross(from, to);
+    const float across2 = glm::dot(across, across);
+    if (along < 0 && across2 <= 1e-12f * lengths * lengths) {
+        Vec3 axis = glm::cross(Vec3{0, 0, 1}, from);
+        if (glm::dot(axis, axis) < 1e-12f * lf * lf) axis = glm::cross(Vec3{1, 0, 0}, from);
+        axis = glm::normalize(axis);
+        return Quat(0, axis.x, axis.y, axis.z);
+    }
+    const float w = along >= 0 ? lengths + along : across2 / (lengths - along);
+    return glm::normalize(Quat(w, across.x, across.y, across.z));
+}
+
 // Blends with t held in [0, 1]: a normalised linear blend and a spherical one, both on the
 // short way round.
 Quat NlerpClamped(Quat a, Quat b, float t);
