@@ -137,7 +137,8 @@ struct BodyRecord {
     bool boundsStale = false;     // moved for a query, its broadphase bounds left to the step (in m_staleBounds)
     // No collider or body with a record lies below its object, so a move of the object in code
     // moves this body and its own colliders alone. Set by a full pass and for a body a local pass
-    // adds (which has nothing below); cleared by a record placed or touched below.
+    // adds (which has nothing below); cleared by a record placed or touched below. Read, and
+    // kept true to the scene, only while the body is in the world.
     bool alone = false;
     bool inWorld = false;
     bool membershipDirty = true;  // colliders joined or left: rebuild the compound

@@ -66,8 +66,10 @@ std::string WorldImpl::StructureMismatches() const {
         if (b->wanted != wanted || b->inWorld != wanted)
             mismatch("body", b->id) << "wanted " << b->wanted << ", in the world " << b->inWorld << ", should be " << wanted << "\n";
         if (b->touched) mismatch("body", b->id) << "still touched\n";
-        // A local pass may leave a body marked as not alone that is; never the other way.
-        if (b->alone && RecordBelow(b->body->Object())) mismatch("body", b->id) << "marked alone, with physics below\n";
+        // A local pass may leave a body marked as not alone that is; never the other way. The mark
+        // is read only while the body is in the world.
+        if (b->inWorld && b->alone && RecordBelow(b->body->Object()))
+            mismatch("body", b->id) << "marked alone, with physics below\n";
     }
 
     for (const auto& rec : m_colliders) {

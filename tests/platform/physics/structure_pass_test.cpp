@@ -226,5 +226,29 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"SectionCutLoose", [](Yard& y) { y.sections[2]->SetParent(nullptr, true); }, false,
                  [](Yard& y) { EXPECT_EQ(y.BoxOf(*y.sections[2]).AttachedBody(), nullptr); }}));
 
+// A body switched off above one in the world is out of the simulation; once on again it carries
+// the one below when moved in code, as any body with physics below.
+TEST(LoneBody, ABodySwitchedOffAboveOneInTheWorldCarriesItOnceOn) {
+    PhysicsScene s;
+    s.Ground();
+    SceneObject& holder = s.Object("Holder", {0, 3, 0});
+    PhysicsBody& holderBody = s.Body(holder, 1, false);
+    holderBody.SetEnabled(false);
+    SceneObject& held = s.Object("Held", {0, 3, 0}, &holder);
+    s.Box(held);
+    s.Body(held, 1, false).isKinematic = true;
+    s.Step(1);
+    EXPECT_EQ(s.world->StructureMismatches(), "");
+
+    holderBody.SetEnabled(true);
+    s.Step(1);
+    EXPECT_EQ(s.world->StructureMismatches(), "");
+    holder.SetPositionAndRotation({5, 3, 0}, kIdentityQuat);
+    const auto hit = s.world->Raycast({5, 9, 0}, {0, -1, 0}, 10);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider->Object().name, "Held");
+    EXPECT_NEAR(hit->point.y, 3.5f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace gb::test::physics
