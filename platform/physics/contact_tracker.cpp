@@ -125,15 +125,7 @@ void ContactTracker::Collect(const Dispatcher& dispatcher, const WorldImpl& worl
     for (const Touch& t : m_touching) m_keys.push_back(t.key);
 }
 
-void ContactTracker::Reserve(size_t pairs) {
-    auto reserve = [pairs](auto& list) {
-        if (list.capacity() < pairs / 2) list.reserve(pairs);
-    };
-    reserve(m_touching);
-    reserve(m_nextTouching);
-    reserve(m_keys);
-    reserve(m_fresh);
-}
+void ContactTracker::Reserve(size_t pairs) { KeepRoom(pairs, m_touching, m_nextTouching, m_keys, m_fresh); }
 
 void ContactTracker::Forget(uint32_t colliderId) {
     std::erase_if(m_touching, [colliderId](const Touch& t) {

@@ -58,6 +58,14 @@ PoolPtr<T> MakePooled(Args&&... args) {
     return PoolPtr<T>(new (block) T(std::forward<Args>(args)...), PoolDelete{sizeof(T)});
 }
 
+// Room for `room` entries in each list, made only when a list has less than half of it: lists
+// that grow with the records find room without going to the heap in the middle of a step, and
+// are not made anew for every few records added.
+template <class... Lists>
+void KeepRoom(std::size_t room, Lists&... lists) {
+    ((lists.capacity() < room / 2 ? lists.reserve(room) : void()), ...);
+}
+
 enum class Placement : uint8_t {
     None,      // not simulated: switched off, inactive, or waiting for the next structural pass
     Compound,  // a child of its body's compound shape

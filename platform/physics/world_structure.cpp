@@ -540,28 +540,9 @@ void WorldImpl::RenumberPulls(size_t from) {
 // and parts a fight adds find it without going to the heap in the middle of a step.
 void WorldImpl::ReserveForPlay() {
     const size_t room = 2 * (m_colliders.size() + m_bodies.size()) + 64;
-    auto reserve = [room](auto& list) {
-        if (list.capacity() < room / 2) list.reserve(room);
-    };
-    reserve(m_colliders);
-    reserve(m_bodies);
-    reserve(m_pullOrder);
-    reserve(m_pullScratch);
-    reserve(m_pullsSinceMoved);
-    reserve(m_moved);
-    reserve(m_dirty);
-    reserve(m_ownersMoved);
-    reserve(m_fieldsWritten);
-    reserve(m_forced);
-    reserve(m_staleBounds);
-    reserve(m_quietStarts);
-    reserve(m_touchedColliders);
-    reserve(m_touchedBodies);
-    reserve(m_heardDue);
-    reserve(m_entering);
-    reserve(m_pullGaps);
-    reserve(m_begins);
-    reserve(m_events);
+    KeepRoom(room, m_colliders, m_bodies, m_pullOrder, m_pullScratch, m_pullsSinceMoved, m_moved, m_dirty, m_ownersMoved,
+             m_fieldsWritten, m_forced, m_staleBounds, m_quietStarts, m_touchedColliders, m_touchedBodies, m_heardDue,
+             m_entering, m_pullGaps, m_begins, m_events);
     m_tracker.Reserve(room);
     // A pass over a quarter of the records costs about what a full one does.
     m_touchLimit = std::min(m_touchedColliders.capacity(), (m_colliders.size() + m_bodies.size()) / 4 + 16);
@@ -903,9 +884,7 @@ void WorldImpl::Recentre(BodyRecord& b) {
         b.reach = std::max(b.reach, compound.getChildTransform(i).getOrigin().length() + b.children[static_cast<size_t>(i)]->radius);
     b.comFromOwner = principal;
     b.ownerFromCom = principal.inverse();
-    b.comAtOwner = principal.getOrigin() == btVector3(0, 0, 0) && principal.getBasis() == btMatrix3x3::getIdentity() &&
-                   b.ownerFromCom.getOrigin() == btVector3(0, 0, 0) &&
-                   b.ownerFromCom.getBasis() == btMatrix3x3::getIdentity();
+    b.comAtOwner = principal.getOrigin() == btVector3(0, 0, 0) && principal.getBasis() == btMatrix3x3::getIdentity();
     const btTransform world = ownerWorld * principal;
     b.rb->setWorldTransform(world);
     b.rb->setInterpolationWorldTransform(world);
