@@ -32,7 +32,7 @@ void OnArrow::Start() { rb = Ref<PhysicsBody>(Object().GetComponent<PhysicsBody>
 // An arrow that has stopped turning (it met the ground, or lost its body) never starts again,
 // and leaves the frame's Update for good.
 void OnArrow::Update() {
-    const PhysicsBody* body = rb.Get();
+    PhysicsBody* body = rb.Get();
     if (!adjustingRotation || !body) {
         SetUpdating(false);
         return;
@@ -43,9 +43,10 @@ void OnArrow::Update() {
     const float share = std::min(1.0f, kTurnRate * Time().deltaTime);
     const Vec3 from = Object().Right();
     // The nose swings part of the way towards the path (a still arrow keeps it); the rotation is
-    // rebuilt from the nose alone, so any roll about the arrow's axis goes.
+    // rebuilt from the nose alone, so any roll about the arrow's axis goes. The body turns the
+    // arrow: it is turned in the simulation at once.
     const Vec3 nose = path == Vec3{0, 0, 0} ? from : SlerpDirection(from, path, share);
-    Object().SetRotation(FromToRotation(kNose, nose));
+    body->SetRotation(FromToRotation(kNose, nose));
 }
 
 void OnArrow::OnCollisionEnter(const Collision& collision) {

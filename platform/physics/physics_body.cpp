@@ -83,6 +83,10 @@ bool PhysicsBody::IsSleeping() const {
     return m_record && m_record->inWorld && m_record->rb->getActivationState() == ISLAND_SLEEPING;
 }
 
+void PhysicsBody::SetRotation(Quat rotation) {
+    if (!m_record || !m_world || !m_world->TurnBodyNow(*m_record, rotation)) Object().SetRotation(rotation);
+}
+
 void PhysicsBody::WakeUp() {
     if (m_record && m_record->inWorld) m_record->rb->activate();
 }

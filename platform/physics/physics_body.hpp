@@ -64,6 +64,12 @@ public:
     Vec3 GetPointVelocity(Vec3 worldPoint) const;
     bool IsSleeping() const;
     void WakeUp();
+    // Turns the body's object to `rotation` (in the world) about its origin, as the object's own
+    // SetRotation does, for a body turned in code every frame (an arrow keeping its nose on its
+    // path): a lone dynamic body in the world is turned in the simulation at once, which spares
+    // the world the report and its look at the object at the next sync. Any other body's object
+    // is turned the object's way, and the body follows at the next sync.
+    void SetRotation(Quat rotation);
 
 private:
     friend class physics_detail::WorldImpl;

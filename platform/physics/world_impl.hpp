@@ -182,6 +182,9 @@ struct BodyRecord {
     uint32_t pullIndex = 0;   // its place in the pull order, while in the world
     std::optional<MotionSnapshot> inherit;  // the body its colliders came from, when new
     btScalar reach = 0;  // the radius of a sphere about the centre of mass that holds every collider
+    // The steps taken when it was last re-centred. Re-centred since the last step, its inertia in
+    // the world is that of its pose at the time; otherwise that of its pose after the step.
+    uint32_t recentredAfterStep = 0;
     // Its bounds as they are, while boundsStale: the box about that sphere, which holds the body
     // however it turned, and costs no walk over its colliders.
     btVector3 staleLow{0, 0, 0}, staleHigh{0, 0, 0};
@@ -307,6 +310,8 @@ public:
     void ForcesQueued(PhysicsBody& body);
     void BodyFieldsWritten(PhysicsBody& body);
     void TransformChanged(SceneObject& object) { m_moved.emplace_back(object); }
+    // PhysicsBody::SetRotation: false where the turn must go the object's way.
+    bool TurnBodyNow(BodyRecord& b, Quat rotation);
 
     // What a sync is for: the step reads everything; a query needs poses and shapes, with their
     // bounds current; SyncTransforms does both.
@@ -404,6 +409,8 @@ private:
         return PollPose(rec, owner, owner ? owner->LossyScale() : Vec3(1));
     }
     void PushBody(BodyRecord& b, bool forQuery);
+    // The owner's pose as it now is, into Bullet, when it is not the one the world last had.
+    void PlaceOwner(BodyRecord& b, Vec3 position, Quat rotation, bool forQuery);
     // The world moved or wrote the body in Bullet: the next two pulls read it.
     void NoteBodyWritten(const BodyRecord& b) {
         uint8_t& since = m_pullsSinceMoved[b.pullIndex];

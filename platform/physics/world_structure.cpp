@@ -897,6 +897,7 @@ void WorldImpl::Recentre(BodyRecord& b) {
             const float mass = EffectiveMass(b.applied);
             b.rb->setMassProps(mass, b.inertiaPerMass * mass);
             b.rb->updateInertiaTensor();
+            b.recentredAfterStep = m_step;
         }
         b.rb->getBroadphaseHandle()->m_collisionFilterGroup = GroupOf(b);
         b.rb->activate();

@@ -170,32 +170,13 @@ void WorldImpl::PushBody(BodyRecord& b, bool forQuery) {
             ApplyConfig(b, config);
         }
     }
-    btRigidBody& rb = *b.rb;
     if (b.ownerMoved) {
         b.ownerMoved = false;
         const SceneObject& owner = body.Object();
-        const Vec3 position = owner.Position();
-        const Quat rotation = owner.Rotation();
-        if (position != b.ownerPosition || rotation != b.ownerRotation) {
-            b.ownerPosition = position;
-            b.ownerRotation = rotation;
-            const btTransform target = b.comAtOwner ? ToBt(position, rotation) : ToBt(position, rotation) * b.comFromOwner;
-            // A kinematic body follows its object: Bullet turns the move into the body's velocity.
-            // A dynamic body moved by code is teleported.
-            rb.setWorldTransform(target);
-            if (b.Dynamic()) {
-                rb.setInterpolationWorldTransform(target);
-                rb.activate();
-            }
-            if (!rb.isActive()) {
-                m_world->updateSingleAabb(&rb);  // the step leaves a sleeper's bounds alone
-            } else if (forQuery) {
-                NoteStaleBounds(b);
-            }
-            if (!b.riders.empty()) PlaceRiders(b, forQuery);
-        }
+        PlaceOwner(b, owner.Position(), owner.Rotation(), forQuery);
     }
     if (!b.Dynamic() || !b.fieldsWritten) return;
+    btRigidBody& rb = *b.rb;
     if (body.velocity != b.syncedVelocity) {
         rb.setLinearVelocity(ToBt(body.velocity) * rb.getLinearFactor());
         rb.activate();
@@ -206,6 +187,47 @@ void WorldImpl::PushBody(BodyRecord& b, bool forQuery) {
         rb.activate();
         b.syncedAngularVelocity = body.angularVelocity;
     }
+}
+
+void WorldImpl::PlaceOwner(BodyRecord& b, Vec3 position, Quat rotation, bool forQuery) {
+    const bool turned = rotation != b.ownerRotation;
+    if (!turned && position == b.ownerPosition) return;
+    b.ownerPosition = position;
+    b.ownerRotation = rotation;
+    btRigidBody& rb = *b.rb;
+    const btTransform target = b.comAtOwner ? ToBt(position, rotation) : ToBt(position, rotation) * b.comFromOwner;
+    // A kinematic body follows its object: Bullet turns the move into the body's velocity.
+    // A dynamic body moved by code is teleported. Its inertia in the world stays that of its pose
+    // after the last step, as Bullet leaves it, unless a re-centring since then worked it out at
+    // the pose it is now turned from: then it is worked out again here. So the inertia the step
+    // meets is the same whether the re-centring came before the turn or after it.
+    rb.setWorldTransform(target);
+    if (b.Dynamic()) {
+        rb.setInterpolationWorldTransform(target);
+        if (turned && b.recentredAfterStep == m_step) rb.updateInertiaTensor();
+        rb.activate();
+    }
+    if (!rb.isActive()) {
+        m_world->updateSingleAabb(&rb);  // the step leaves a sleeper's bounds alone
+    } else if (forQuery) {
+        NoteStaleBounds(b);
+    }
+    if (!b.riders.empty()) PlaceRiders(b, forQuery);
+}
+
+// A body turned through its own call is placed now, as the next sync's push would place it,
+// when that is all the next sync would do with it: the body is dynamic and in the simulation,
+// nothing with physics lies below its object (a move of which would carry it along), no field of
+// it waits to be applied (a switch to kinematic, which the push takes first), and no structural
+// pass is due (one may re-centre the body on colliders new below it, from its pose in Bullet).
+// A query before the step meets the body turned (its bounds are listed as stale), and the sync
+// has no report of it to take.
+bool WorldImpl::TurnBodyNow(BodyRecord& b, Quat rotation) {
+    if (!b.inWorld || !b.alone || !b.Dynamic() || b.fieldsWritten || m_structureDirty) return false;
+    SceneObject& owner = b.body->Object();
+    owner.SetRotationUnreported(rotation);
+    PlaceOwner(b, owner.Position(), owner.Rotation(), true);
+    return true;
 }
 
 void WorldImpl::NoteStaleBounds(BodyRecord& b) {

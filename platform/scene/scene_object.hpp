@@ -89,6 +89,7 @@ public:
         WritePosition(world);
         WriteRotation(rotation);
     }
+    void SetRotationUnreported(Quat world) { WriteRotation(world); }
 
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
