@@ -418,7 +418,16 @@ private:
     }
     void PushOwnObject(ColliderRecord& rec, bool forQuery);
     // Listed as stale (once), with its bounds at its pose now, for the queries until the step.
-    void NoteStaleBounds(BodyRecord& b);
+    void NoteStaleBounds(BodyRecord& b) {
+        if (!b.boundsStale) {
+            b.boundsStale = true;
+            m_staleBounds.push_back(&b);
+        }
+        const btVector3& centre = b.rb->getWorldTransform().getOrigin();
+        const btVector3 reach(b.reach, b.reach, b.reach);
+        b.staleLow = centre - reach;
+        b.staleHigh = centre + reach;
+    }
     void ApplyPending(BodyRecord& b, float stepSeconds);
     bool Pull();
     void DeliverEvents();

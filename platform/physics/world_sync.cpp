@@ -230,17 +230,6 @@ bool WorldImpl::TurnBodyNow(BodyRecord& b, Quat rotation) {
     return true;
 }
 
-void WorldImpl::NoteStaleBounds(BodyRecord& b) {
-    if (!b.boundsStale) {
-        b.boundsStale = true;
-        m_staleBounds.push_back(&b);
-    }
-    const btVector3& centre = b.rb->getWorldTransform().getOrigin();
-    const btVector3 reach(b.reach, b.reach, b.reach);
-    b.staleLow = centre - reach;
-    b.staleHigh = centre + reach;
-}
-
 void WorldImpl::PushOwnObject(ColliderRecord& rec, bool forQuery) {
     const int change = PollPose(rec, rec.body ? &rec.body->body->Object() : nullptr);
     if (change & kReshaped) {
