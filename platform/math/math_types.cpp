@@ -74,32 +74,6 @@ Quat SlerpClamped(Quat a, Quat b, float t) {
 // The angle comes from its sine near 0 and half a turn, where acos of the dot product loses
 // precision; the result is `from` turned by t of that angle towards the part of `to`
 // perpendicular to it.
-Vec3 SlerpDirection(Vec3 from, Vec3 to, float t) {
-    t = glm::clamp(t, 0.0f, 1.0f);
-    const float cosAngle = glm::dot(from, to);
-    const Vec3 across = glm::cross(from, to);
-    const float sinAngle = glm::length(across);
-    Vec3 perpendicular;
-    float angle;
-    if (sinAngle > 1e-6f) {
-        // The better conditioned of the two: asin near 0 and half a turn, acos in between.
-        if (cosAngle > 0.7f) angle = std::asin(sinAngle);
-        else if (cosAngle < -0.7f) angle = 3.14159265358979323846f - std::asin(sinAngle);
-        else angle = std::acos(cosAngle);
-        perpendicular = (to - from * cosAngle) / sinAngle;
-    } else if (cosAngle > 0) {
-        return from;  // the same direction
-    } else {
-        // Opposite: any axis square to `from` is as short; z or x crossed with it.
-        Vec3 axis = glm::cross(Vec3{0, 0, 1}, from);
-        if (glm::dot(axis, axis) < 1e-12f) axis = glm::cross(Vec3{1, 0, 0}, from);
-        angle = 3.14159265358979323846f;
-        perpendicular = glm::cross(glm::normalize(axis), from);
-    }
-    const float turned = t * angle;
-    return from * std::cos(turned) + perpendicular * std::sin(turned);
-}
-
 Vec3 LerpClamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * glm::clamp(t, 0.0f, 1.0f); }
 
 float LerpClamped(float a, float b, float t) { return a + (b - a) * glm::clamp(t, 0.0f, 1.0f); }

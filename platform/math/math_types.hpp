@@ -1,6 +1,8 @@
 #pragma once
 // Engine value types on glm: positions and directions in world units, rotations as quaternions,
 // colours with components in 0..1, 4x4 matrices in glm's column-major order.
+#include <cmath>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -18,6 +20,18 @@ struct Rgba {
 };
 
 inline constexpr Quat kIdentityQuat{1.0f, 0.0f, 0.0f, 0.0f};  // glm's order is (w, x, y, z)
+
+// The axes turned by the unit rotation q: q * (1, 0, 0) and so on, worked out without the
+// products with the axis's zeros.
+inline Vec3 XAxisOf(Quat q) {
+    return {1 - 2 * (q.y * q.y + q.z * q.z), 2 * (q.x * q.y + q.w * q.z), 2 * (q.x * q.z - q.w * q.y)};
+}
+inline Vec3 YAxisOf(Quat q) {
+    return {2 * (q.x * q.y - q.w * q.z), 1 - 2 * (q.x * q.x + q.z * q.z), 2 * (q.y * q.z + q.w * q.x)};
+}
+inline Vec3 ZAxisOf(Quat q) {
+    return {2 * (q.x * q.z + q.w * q.y), 2 * (q.y * q.z - q.w * q.x), 1 - 2 * (q.x * q.x + q.y * q.y)};
+}
 
 // Euler angles in degrees, applied about z, then x, then y (a heading is the angle about y).
 Quat QuatFromEuler(Vec3 degrees);
@@ -55,7 +69,32 @@ Quat SlerpClamped(Quat a, Quat b, float t);
 // The direction the share t (held in [0, 1]) of the way from direction `from` to direction `to`
 // along the great circle through both; both of unit length, and so is the result. Opposite
 // directions turn about an axis square to `from`.
-Vec3 SlerpDirection(Vec3 from, Vec3 to, float t);
+// Inline: an arrow in flight takes it every frame.
+inline Vec3 SlerpDirection(Vec3 from, Vec3 to, float t) {
+    t = glm::clamp(t, 0.0f, 1.0f);
+    const float cosAngle = glm::dot(from, to);
+    const Vec3 across = glm::cross(from, to);
+    const float sinAngle = glm::length(across);
+    Vec3 perpendicular;
+    float angle;
+    if (sinAngle > 1e-6f) {
+        // The better conditioned of the two: asin near 0 and half a turn, acos in between.
+        if (cosAngle > 0.7f) angle = std::asin(sinAngle);
+        else if (cosAngle < -0.7f) angle = 3.14159265358979323846f - std::asin(sinAngle);
+        else angle = std::acos(cosAngle);
+        perpendicular = (to - from * cosAngle) / sinAngle;
+    } else if (cosAngle > 0) {
+        return from;  // the same direction
+    } else {
+        // Opposite: any axis square to `from` is as short; z or x crossed with it.
+        Vec3 axis = glm::cross(Vec3{0, 0, 1}, from);
+        if (glm::dot(axis, axis) < 1e-12f) axis = glm::cross(Vec3{1, 0, 0}, from);
+        angle = 3.14159265358979323846f;
+        perpendicular = glm::cross(glm::normalize(axis), from);
+    }
+    const float turned = t * angle;
+    return from * std::cos(turned) + perpendicular * std::sin(turned);
+}
 Vec3 LerpClamped(Vec3 a, Vec3 b, float t);
 float LerpClamped(float a, float b, float t);
 // Steps from `current` towards `target` by at most `maxDelta`, landing on it exactly.

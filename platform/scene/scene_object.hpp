@@ -95,9 +95,9 @@ public:
     Vec3 InverseTransformPoint(Vec3 world) const;
     Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
     Vec3 InverseTransformDirection(Vec3 world) const { return glm::inverse(Rotation()) * world; }
-    Vec3 Forward() const { return TransformDirection({0, 0, 1}); }
-    Vec3 Up() const { return TransformDirection({0, 1, 0}); }
-    Vec3 Right() const { return TransformDirection({1, 0, 0}); }
+    Vec3 Forward() const { return ZAxisOf(Rotation()); }
+    Vec3 Up() const { return YAxisOf(Rotation()); }
+    Vec3 Right() const { return XAxisOf(Rotation()); }
     // World from local, with the scale of every ancestor.
     Mat4 LocalToWorldMatrix() const;
     // Every transform write is reported to the scene's systems (SceneSystem::TransformChanged),

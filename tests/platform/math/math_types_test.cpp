@@ -148,6 +148,30 @@ INSTANTIATE_TEST_SUITE_P(
                       SlerpDirectionCase{"OppositeAlongZ", {0, 0, 1}, {0, 0, -1}, 0.3f}),
     gb::testing::CaseName);
 
+struct AxisCase : gb::testing::NamedCase {
+    Quat q;
+};
+
+class AxesOfARotation : public ::testing::TestWithParam<AxisCase> {};
+
+// The short forms against glm's product with each axis, and the three as a right-handed frame.
+TEST_P(AxesOfARotation, AreTheRotatedUnitAxes) {
+    const Quat q = glm::normalize(GetParam().q);
+    ExpectVecNear(XAxisOf(q), q * Vec3{1, 0, 0}, 1e-6f);
+    ExpectVecNear(YAxisOf(q), q * Vec3{0, 1, 0}, 1e-6f);
+    ExpectVecNear(ZAxisOf(q), q * Vec3{0, 0, 1}, 1e-6f);
+    ExpectVecNear(glm::cross(XAxisOf(q), YAxisOf(q)), ZAxisOf(q), 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rotations, AxesOfARotation,
+    ::testing::Values(AxisCase{"Identity", kIdentityQuat}, AxisCase{"HalfTurnAboutY", Quat(0, 0, 1, 0)},
+                      AxisCase{"QuarterTurnAboutZ", glm::angleAxis(1.5707964f, Vec3{0, 0, 1})},
+                      AxisCase{"EulerAngles", QuatFromEuler({30, 200, -75})},
+                      AxisCase{"AllComponentsNegative", Quat(-0.3f, -0.5f, -0.1f, -0.8f)},
+                      AxisCase{"TinyTurn", glm::angleAxis(1e-5f, glm::normalize(Vec3{1, 2, 3}))}),
+    gb::testing::CaseName);
+
 TEST(MoveTowards, StepsByAtMostTheDeltaAndLandsExactly) {
     ExpectVecNear(MoveTowards(Vec3{0, 0, 0}, Vec3{10, 0, 0}, 3), {3, 0, 0});
     EXPECT_EQ(MoveTowards(Vec3{0, 0, 0}, Vec3{1, 1, 0}, 5), (Vec3{1, 1, 0}));
