@@ -226,7 +226,24 @@ bool WorldImpl::TurnBodyNow(BodyRecord& b, Quat rotation) {
     if (!b.inWorld || !b.alone || !b.Dynamic() || b.fieldsWritten || m_structureDirty) return false;
     SceneObject& owner = b.body->Object();
     owner.SetRotationUnreported(rotation);
-    PlaceOwner(b, owner.Position(), owner.Rotation(), true);
+    if (owner.Parent() || !b.comAtOwner || owner.Position() != b.ownerPosition) {
+        PlaceOwner(b, owner.Position(), owner.Rotation(), true);
+        return true;
+    }
+    // A root turned about its centre of mass, as an arrow in flight: only the basis changes (the
+    // body's origin is the root's position to the bit, as every push and pull leaves it).
+    const Quat turned = owner.Rotation();
+    if (turned == b.ownerRotation) return true;
+    b.ownerRotation = turned;
+    btRigidBody& rb = *b.rb;
+    const btMatrix3x3 basis(ToBt(turned));
+    rb.getWorldTransform().setBasis(basis);
+    rb.getInterpolationWorldTransform().setBasis(basis);
+    if (b.recentredAfterStep == m_step) rb.updateInertiaTensor();
+    rb.activate();
+    if (!rb.isActive()) m_world->updateSingleAabb(&rb);
+    else NoteStaleBounds(b);
+    if (!b.riders.empty()) PlaceRiders(b, true);
     return true;
 }
 

@@ -55,6 +55,8 @@ void ExpectSameBullet(Range& a, Range& b, const std::string& when) {
     ASSERT_EQ(x.size(), y.size()) << when;
     for (int i = 0; i < x.size(); ++i) {
         EXPECT_TRUE(x[i]->getWorldTransform() == y[i]->getWorldTransform()) << when << ": object " << i;
+        EXPECT_TRUE(x[i]->getInterpolationWorldTransform() == y[i]->getInterpolationWorldTransform())
+            << when << ": object " << i;
         const btRigidBody* rx = btRigidBody::upcast(x[i]);
         const btRigidBody* ry = btRigidBody::upcast(y[i]);
         ASSERT_EQ(rx != nullptr, ry != nullptr) << when << ": object " << i;
@@ -101,6 +103,10 @@ TEST_P(BodyTurn, StepsAsTheObjectsOwnTurn) {
         EXPECT_EQ(acrossX->collider->Object().name, "Ground");
     }
     EXPECT_EQ(range.s.world->StructureMismatches(), "");
+    // Both worlds brought up to date for a query: the same Bullet objects, placed alike.
+    range.s.world->SyncTransforms();
+    twin.s.world->SyncTransforms();
+    ExpectSameBullet(range, twin, "before the step");
     c.after(range);
     c.after(twin);
     for (int round = 1; round <= 3; ++round) {
@@ -145,6 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
                      r.rod->SetParent(&holder, true);
                  },
                  Nothing, Nothing, 0, true},
+        TurnCase{"LoneBodyWithItsBoxOffCentre",
+                 [](Range& r) { r.rod->GetComponent<BoxCollider>()->center = {0.5f, 0, 0.3f}; }, Nothing, Nothing, 0,
+                 false},
         // Its box comes on after the turn, as it lands: a pass re-centres the body on its box
         // from its pose in the simulation, turned in one world and not yet in the other, and the
         // landing's impulses take the inertia of the rod as it lies turned in both.
