@@ -4,7 +4,6 @@
 // turn goes without a transform report only for a lone dynamic body in the simulation (an
 // object reports its first transform write of a frame only, so a case whose frame wrote one
 // before the turn hears that one alone).
-#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -49,24 +48,6 @@ struct Range {
 // A quarter turn about y from where the rod is: it then lies along z.
 Quat QuarterTurned(const SceneObject& rod) { return glm::angleAxis(1.5707964f, Vec3{0, 1, 0}) * rod.Rotation(); }
 
-void ExpectSameBullet(Range& a, Range& b, const std::string& when) {
-    const btCollisionObjectArray& x = a.s.world->BulletWorld().getCollisionObjectArray();
-    const btCollisionObjectArray& y = b.s.world->BulletWorld().getCollisionObjectArray();
-    ASSERT_EQ(x.size(), y.size()) << when;
-    for (int i = 0; i < x.size(); ++i) {
-        EXPECT_TRUE(x[i]->getWorldTransform() == y[i]->getWorldTransform()) << when << ": object " << i;
-        EXPECT_TRUE(x[i]->getInterpolationWorldTransform() == y[i]->getInterpolationWorldTransform())
-            << when << ": object " << i;
-        const btRigidBody* rx = btRigidBody::upcast(x[i]);
-        const btRigidBody* ry = btRigidBody::upcast(y[i]);
-        ASSERT_EQ(rx != nullptr, ry != nullptr) << when << ": object " << i;
-        if (rx) {
-            EXPECT_TRUE(rx->getLinearVelocity() == ry->getLinearVelocity()) << when << ": object " << i;
-            EXPECT_TRUE(rx->getAngularVelocity() == ry->getAngularVelocity()) << when << ": object " << i;
-        }
-    }
-}
-
 struct TurnCase {
     const char* name;
     std::function<void(Range&)> setUp;   // before the first steps
@@ -106,13 +87,13 @@ TEST_P(BodyTurn, StepsAsTheObjectsOwnTurn) {
     // Both worlds brought up to date for a query: the same Bullet objects, placed alike.
     range.s.world->SyncTransforms();
     twin.s.world->SyncTransforms();
-    ExpectSameBullet(range, twin, "before the step");
+    ExpectSameBullet(*range.s.world, *twin.s.world, "before the step");
     c.after(range);
     c.after(twin);
     for (int round = 1; round <= 3; ++round) {
         range.s.Step(10);
         twin.s.Step(10);
-        ExpectSameBullet(range, twin, "after " + std::to_string(10 * round) + " steps");
+        ExpectSameBullet(*range.s.world, *twin.s.world, "after " + std::to_string(10 * round) + " steps");
     }
     EXPECT_EQ(range.s.world->StructureMismatches(), "");
 }

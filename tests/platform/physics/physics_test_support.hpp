@@ -2,6 +2,7 @@
 // A scene with a physics world, built in code, and the pieces the physics tests share: bodies and
 // colliders made in one line, fixed steps run in frame order, and a component that records the
 // contact-begin and trigger-enter callbacks it receives.
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -106,6 +107,26 @@ inline void ExpectNear(Vec3 actual, Vec3 expected, float tolerance, const std::s
 // Quaternions q and -q are one rotation.
 inline void ExpectSameRotation(Quat actual, Quat expected, float tolerance, const std::string& what = "") {
     EXPECT_NEAR(std::fabs(glm::dot(actual, expected)), 1.0f, tolerance) << what;
+}
+
+// Every Bullet object of two worlds, in Bullet's order: the same pose (the interpolation pose
+// too) and motion, bit for bit.
+inline void ExpectSameBullet(PhysicsWorld& a, PhysicsWorld& b, const std::string& when) {
+    const btCollisionObjectArray& x = a.BulletWorld().getCollisionObjectArray();
+    const btCollisionObjectArray& y = b.BulletWorld().getCollisionObjectArray();
+    ASSERT_EQ(x.size(), y.size()) << when;
+    for (int i = 0; i < x.size(); ++i) {
+        EXPECT_TRUE(x[i]->getWorldTransform() == y[i]->getWorldTransform()) << when << ": object " << i;
+        EXPECT_TRUE(x[i]->getInterpolationWorldTransform() == y[i]->getInterpolationWorldTransform())
+            << when << ": object " << i;
+        const btRigidBody* rx = btRigidBody::upcast(x[i]);
+        const btRigidBody* ry = btRigidBody::upcast(y[i]);
+        ASSERT_EQ(rx != nullptr, ry != nullptr) << when << ": object " << i;
+        if (rx) {
+            EXPECT_TRUE(rx->getLinearVelocity() == ry->getLinearVelocity()) << when << ": object " << i;
+            EXPECT_TRUE(rx->getAngularVelocity() == ry->getAngularVelocity()) << when << ": object " << i;
+        }
+    }
 }
 
 }  // namespace gb::test::physics

@@ -4,7 +4,6 @@
 // the records are what a full pass would make of the scene; the yard then steps exactly as a twin
 // whose pass was forced to be a full one (the same Bullet objects, made and removed in the same
 // order); and the change did what it should.
-#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -79,22 +78,6 @@ struct Yard {
     BoxCollider& BoxOf(SceneObject& o) { return *o.GetComponent<BoxCollider>(); }
 };
 
-// Every Bullet object of the two worlds, in Bullet's order: the same pose and motion, bit for bit.
-void ExpectSameBullet(Yard& a, Yard& b, const std::string& when) {
-    const btCollisionObjectArray& x = a.s.world->BulletWorld().getCollisionObjectArray();
-    const btCollisionObjectArray& y = b.s.world->BulletWorld().getCollisionObjectArray();
-    ASSERT_EQ(x.size(), y.size()) << when;
-    for (int i = 0; i < x.size(); ++i) {
-        EXPECT_TRUE(x[i]->getWorldTransform() == y[i]->getWorldTransform()) << when << ": object " << i;
-        const btRigidBody* rx = btRigidBody::upcast(x[i]);
-        const btRigidBody* ry = btRigidBody::upcast(y[i]);
-        ASSERT_EQ(rx != nullptr, ry != nullptr) << when << ": object " << i;
-        if (rx) {
-            EXPECT_TRUE(rx->getLinearVelocity() == ry->getLinearVelocity()) << when << ": object " << i;
-        }
-    }
-}
-
 struct PassCase {
     const char* name;
     std::function<void(Yard&)> change;
@@ -124,7 +107,7 @@ TEST_P(StructuralChange, LeavesWhatAFullPassWouldAndStepsTheSame) {
     for (int round = 1; round <= 3; ++round) {
         yard.s.Step(20);
         twin.s.Step(20);
-        ExpectSameBullet(yard, twin, "after " + std::to_string(20 * round) + " steps");
+        ExpectSameBullet(*yard.s.world, *twin.s.world, "after " + std::to_string(20 * round) + " steps");
     }
     EXPECT_EQ(yard.s.world->StructureMismatches(), "");
     c.expect(yard);
