@@ -89,7 +89,10 @@ public:
         WritePosition(world);
         WriteRotation(rotation);
     }
-    void SetRotationUnreported(Quat world) { WriteRotation(world); }
+    void SetRotationUnreported(Quat world) {
+        if (m_parent) WriteRotation(world);
+        else m_localRotation = glm::normalize(world);  // a root's, as WriteRotation has it, without the call
+    }
 
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
