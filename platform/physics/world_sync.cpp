@@ -6,6 +6,8 @@
 // fields of colliders and bodies report their writes (ReportedField). A sync looks at the
 // colliders below the moved objects and the written ones, and at the bodies whose owner moved or
 // whose fields were written; a body at rest that code leaves alone costs a step nothing here.
+// One write is not reported: a body turned through its own SetRotation (an arrow, every frame)
+// is placed in Bullet at once, when nothing else is due to look at it (TurnBodyNow).
 #include <algorithm>
 #include <cassert>
 
