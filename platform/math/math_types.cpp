@@ -71,9 +71,6 @@ Quat SlerpClamped(Quat a, Quat b, float t) {
     return glm::normalize(glm::slerp(a, b, glm::clamp(t, 0.0f, 1.0f)));
 }
 
-// The angle comes from its sine near 0 and half a turn, where acos of the dot product loses
-// precision; the result is `from` turned by t of that angle towards the part of `to`
-// perpendicular to it.
 Vec3 LerpClamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * glm::clamp(t, 0.0f, 1.0f); }
 
 float LerpClamped(float a, float b, float t) { return a + (b - a) * glm::clamp(t, 0.0f, 1.0f); }

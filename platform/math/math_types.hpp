@@ -68,8 +68,10 @@ Quat NlerpClamped(Quat a, Quat b, float t);
 Quat SlerpClamped(Quat a, Quat b, float t);
 // The direction the share t (held in [0, 1]) of the way from direction `from` to direction `to`
 // along the great circle through both; both of unit length, and so is the result. Opposite
-// directions turn about an axis square to `from`.
-// Inline: an arrow in flight takes it every frame.
+// directions turn about an axis square to `from`. The angle comes from its sine near 0 and half
+// a turn, where acos of the dot product loses precision; the result is `from` turned by t of that
+// angle towards the part of `to` perpendicular to it. Inline: an arrow in flight takes it every
+// frame.
 inline Vec3 SlerpDirection(Vec3 from, Vec3 to, float t) {
     t = glm::clamp(t, 0.0f, 1.0f);
     const float cosAngle = glm::dot(from, to);
