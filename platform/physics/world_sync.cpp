@@ -192,20 +192,30 @@ void WorldImpl::PushBody(BodyRecord& b, bool forQuery) {
 }
 
 void WorldImpl::PlaceOwner(BodyRecord& b, Vec3 position, Quat rotation, bool forQuery) {
+    const bool moved = position != b.ownerPosition;
     const bool turned = rotation != b.ownerRotation;
-    if (!turned && position == b.ownerPosition) return;
+    if (!moved && !turned) return;
     b.ownerPosition = position;
     b.ownerRotation = rotation;
     btRigidBody& rb = *b.rb;
-    const btTransform target = b.comAtOwner ? ToBt(position, rotation) : ToBt(position, rotation) * b.comFromOwner;
     // A kinematic body follows its object: Bullet turns the move into the body's velocity.
     // A dynamic body moved by code is teleported. Its inertia in the world stays that of its pose
     // after the last step, as Bullet leaves it, unless a re-centring since then worked it out at
     // the pose it is now turned from: then it is worked out again here. So the inertia the step
     // meets is the same whether the re-centring came before the turn or after it.
-    rb.setWorldTransform(target);
+    if (!moved && b.comAtOwner && !b.body->Object().Parent()) {
+        // A root turned about its centre of mass, as an arrow in flight: the body's origin is the
+        // root's position to the bit, as every push, pull and re-centring leaves it, so only the
+        // basis is written.
+        const btMatrix3x3 basis(ToBt(rotation));
+        rb.getWorldTransform().setBasis(basis);
+        if (b.Dynamic()) rb.getInterpolationWorldTransform().setBasis(basis);
+    } else {
+        const btTransform target = b.comAtOwner ? ToBt(position, rotation) : ToBt(position, rotation) * b.comFromOwner;
+        rb.setWorldTransform(target);
+        if (b.Dynamic()) rb.setInterpolationWorldTransform(target);
+    }
     if (b.Dynamic()) {
-        rb.setInterpolationWorldTransform(target);
         if (turned && b.recentredAfterStep == m_step) rb.updateInertiaTensor();
         rb.activate();
     }
@@ -228,24 +238,7 @@ bool WorldImpl::TurnBodyNow(BodyRecord& b, Quat rotation) {
     if (!b.inWorld || !b.alone || !b.Dynamic() || b.fieldsWritten || m_structureDirty) return false;
     SceneObject& owner = b.body->Object();
     owner.SetRotationUnreported(rotation);
-    if (owner.Parent() || !b.comAtOwner || owner.Position() != b.ownerPosition) {
-        PlaceOwner(b, owner.Position(), owner.Rotation(), true);
-        return true;
-    }
-    // A root turned about its centre of mass, as an arrow in flight: only the basis changes (the
-    // body's origin is the root's position to the bit, as every push and pull leaves it).
-    const Quat turned = owner.Rotation();
-    if (turned == b.ownerRotation) return true;
-    b.ownerRotation = turned;
-    btRigidBody& rb = *b.rb;
-    const btMatrix3x3 basis(ToBt(turned));
-    rb.getWorldTransform().setBasis(basis);
-    rb.getInterpolationWorldTransform().setBasis(basis);
-    if (b.recentredAfterStep == m_step) rb.updateInertiaTensor();
-    rb.activate();
-    if (!rb.isActive()) m_world->updateSingleAabb(&rb);
-    else NoteStaleBounds(b);
-    if (!b.riders.empty()) PlaceRiders(b, true);
+    PlaceOwner(b, owner.Position(), owner.Rotation(), true);
     return true;
 }
 

@@ -63,10 +63,10 @@ Quat SceneObject::RotationUnderParent() const { return m_parent->Rotation() * m_
 
 Vec3 SceneObject::LossyScale() const { return m_parent ? m_parent->LossyScale() * m_localScale : m_localScale; }
 
-void SceneObject::WritePosition(Vec3 world) { m_localPosition = m_parent ? m_parent->InverseTransformPoint(world) : world; }
+void SceneObject::WritePositionUnderParent(Vec3 world) { m_localPosition = m_parent->InverseTransformPoint(world); }
 
-void SceneObject::WriteRotation(Quat world) {
-    m_localRotation = glm::normalize(m_parent ? glm::inverse(m_parent->Rotation()) * world : world);
+void SceneObject::WriteRotationUnderParent(Quat world) {
+    m_localRotation = glm::normalize(glm::inverse(m_parent->Rotation()) * world);
 }
 
 void SceneObject::SetPosition(Vec3 world) {

@@ -89,10 +89,7 @@ public:
         WritePosition(world);
         WriteRotation(rotation);
     }
-    void SetRotationUnreported(Quat world) {
-        if (m_parent) WriteRotation(world);
-        else m_localRotation = glm::normalize(world);  // a root's, as WriteRotation has it, without the call
-    }
+    void SetRotationUnreported(Quat world) { WriteRotation(world); }
 
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
@@ -158,8 +155,17 @@ private:
     // Out of line, so that the walk up the parents is not unrolled into every caller.
     Vec3 PositionUnderParent() const;
     Quat RotationUnderParent() const;
-    void WritePosition(Vec3 world);
-    void WriteRotation(Quat world);
+    // A root's is written here without a call, as its pose is read (Position, Rotation).
+    void WritePosition(Vec3 world) {
+        if (m_parent) WritePositionUnderParent(world);
+        else m_localPosition = world;
+    }
+    void WriteRotation(Quat world) {
+        if (m_parent) WriteRotationUnderParent(world);
+        else m_localRotation = glm::normalize(world);
+    }
+    void WritePositionUnderParent(Vec3 world);
+    void WriteRotationUnderParent(Quat world);
     void TransformWritten() {
         if (!m_transformReported) ReportTransform();
     }
