@@ -39,6 +39,13 @@ Quat QuatFromEuler(Vec3 degrees);
 Vec3 EulerFromQuat(Quat q);
 // Rotation of `degrees` about `axis` (need not be normalised; a zero axis gives identity).
 Quat AngleAxis(float degrees, Vec3 axis);
+// A unit direction square to v (not zero): z crossed with it, or x where v lies along z.
+inline Vec3 SquareTo(Vec3 v) {
+    Vec3 axis = glm::cross(Vec3{0, 0, 1}, v);
+    if (glm::dot(axis, axis) < 1e-12f * glm::dot(v, v)) axis = glm::cross(Vec3{1, 0, 0}, v);
+    return glm::normalize(axis);
+}
+
 // The shortest rotation that turns direction `from` onto direction `to`: the quaternion of the
 // half-way turn, (|f||t| + f·t, f × t) normalised. Its first part cancels towards half a turn,
 // where it is taken as |f × t|² / (|f||t| − f·t) instead, so a direction a hair from opposite
@@ -53,9 +60,7 @@ inline Quat FromToRotation(Vec3 from, Vec3 to) {
     const Vec3 across = glm::cross(from, to);
     const float across2 = glm::dot(across, across);
     if (along < 0 && across2 <= 1e-12f * lengths * lengths) {
-        Vec3 axis = glm::cross(Vec3{0, 0, 1}, from);
-        if (glm::dot(axis, axis) < 1e-12f * lf * lf) axis = glm::cross(Vec3{1, 0, 0}, from);
-        axis = glm::normalize(axis);
+        const Vec3 axis = SquareTo(from);
         return Quat(0, axis.x, axis.y, axis.z);
     }
     const float w = along >= 0 ? lengths + along : across2 / (lengths - along);
@@ -88,11 +93,9 @@ inline Vec3 SlerpDirection(Vec3 from, Vec3 to, float t) {
     } else if (cosAngle > 0) {
         return from;  // the same direction
     } else {
-        // Opposite: any axis square to `from` is as short; z or x crossed with it.
-        Vec3 axis = glm::cross(Vec3{0, 0, 1}, from);
-        if (glm::dot(axis, axis) < 1e-12f) axis = glm::cross(Vec3{1, 0, 0}, from);
+        // Opposite: any axis square to `from` is as short.
         angle = 3.14159265358979323846f;
-        perpendicular = glm::cross(glm::normalize(axis), from);
+        perpendicular = glm::cross(SquareTo(from), from);
     }
     const float turned = t * angle;
     return from * std::cos(turned) + perpendicular * std::sin(turned);
