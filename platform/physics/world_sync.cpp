@@ -192,9 +192,8 @@ void WorldImpl::PushBody(BodyRecord& b, bool forQuery) {
 }
 
 void WorldImpl::PlaceOwner(BodyRecord& b, Vec3 position, Quat rotation, bool forQuery) {
-    const bool moved = position != b.ownerPosition;
     const bool turned = rotation != b.ownerRotation;
-    if (!moved && !turned) return;
+    if (!turned && position == b.ownerPosition) return;
     b.ownerPosition = position;
     b.ownerRotation = rotation;
     btRigidBody& rb = *b.rb;
@@ -203,13 +202,16 @@ void WorldImpl::PlaceOwner(BodyRecord& b, Vec3 position, Quat rotation, bool for
     // after the last step, as Bullet leaves it, unless a re-centring since then worked it out at
     // the pose it is now turned from: then it is worked out again here. So the inertia the step
     // meets is the same whether the re-centring came before the turn or after it.
-    if (!moved && b.comAtOwner && !b.body->Object().Parent()) {
-        // A root turned about its centre of mass, as an arrow in flight: the body's origin is the
-        // root's position to the bit, as every push, pull and re-centring leaves it, so only the
-        // basis is written.
+    const btVector3 origin = rb.getWorldTransform().getOrigin();
+    if (b.comAtOwner && origin.x() == position.x && origin.y() == position.y && origin.z() == position.z) {
+        // Turned about its centre of mass where it stands, as an arrow in flight: the origin is
+        // already the one the whole pose would write, so the pose is written without building it.
         const btMatrix3x3 basis(ToBt(rotation));
         rb.getWorldTransform().setBasis(basis);
-        if (b.Dynamic()) rb.getInterpolationWorldTransform().setBasis(basis);
+        if (b.Dynamic()) {
+            rb.getInterpolationWorldTransform().setBasis(basis);
+            rb.getInterpolationWorldTransform().setOrigin(origin);
+        }
     } else {
         const btTransform target = b.comAtOwner ? ToBt(position, rotation) : ToBt(position, rotation) * b.comFromOwner;
         rb.setWorldTransform(target);
