@@ -19,7 +19,10 @@
 // round's game frames against the bare steps timed right after them, so that a slow spell of a
 // shared machine weighs on both sides of a ratio rather than on one side's median. The game
 // frames' heap allocations are counted by source (the engine: our code and the standard library
-// working for it; Bullet: what the library takes for itself).
+// working for it; Bullet: what the library takes for itself). Bullet's simulation ticks are timed
+// alone too, on both sides alike (bench/fight/bare_world.hpp, TickClock): the median ratio of
+// the game's ticks to the copy's says how much of the frame's ratio is Bullet itself running
+// slower inside the game's frame, and how much is the frame's own work around it.
 //
 // Load/ShippedLevel: the shipped level read, checked, built and run to its first frame, against
 // reading and parsing its JSON and building the same bodies in a bare Bullet world.
@@ -73,6 +76,7 @@ double ThreadSeconds() {
 struct Figures {
     double engineNs = 0, bareNs = 0;
     double ratio = 0;  // the median of the rounds' ratios, engine to bare
+    double tickRatio = 0;  // the same for Bullet's simulation ticks alone, inside the frame and bare
     double engineAllocs = 0, engineBulletAllocs = 0, bareBulletAllocs = 0;
     double allocatingShare = 0;  // of the frames, those that allocated at all
     double extra = 0;  // per benchmark: bodies, or memory figures
@@ -112,9 +116,9 @@ void BM_Fight(benchmark::State& state) {
     int inFlight = 0;
     Figures figures;
     for (auto _ : state) {
-        std::vector<double> bare, game;
-        bare.reserve(kRounds);  // nothing of the bench's own allocated inside a counted window
-        game.reserve(kRounds);
+        std::vector<double> bare, game, bareTicks, gameTicks;
+        for (auto* list : {&bare, &game, &bareTicks, &gameTicks})
+            list->reserve(kRounds);  // nothing of the bench's own allocated inside a counted window
         long long engineAllocs = 0, bulletAllocs = 0, bareAllocs = 0, allocatingFrames = 0, unfollowed = 0;
         const int rounds = std::getenv("GB_FIGHT_ALL_ROUNDS") || !UnderValgrind() ? kRounds : 1;
         StepRecorder recorder(fight.Physics(), kFramesPerRound);
@@ -155,6 +159,7 @@ void BM_Fight(benchmark::State& state) {
                 }
                 EndInstructions(engineLabels[static_cast<size_t>(round)]);
                 game.push_back((seconds - recorder.Seconds()) / kFramesPerRound);
+                gameTicks.push_back(recorder.TickSeconds() / kFramesPerRound);
                 const auto counts = window.Take();
                 engineAllocs += counts.Total() - counts.Of(AllocSource::Bullet);
                 bulletAllocs += counts.Of(AllocSource::Bullet);
@@ -163,6 +168,7 @@ void BM_Fight(benchmark::State& state) {
             const AllocationWindow window;
             BeginInstructions();
             double seconds = 0;
+            world.TakeTickSeconds();
             for (int i = 0; i < recorder.Count(); ++i) {
                 PauseInstructions();
                 seconds += world.Apply(recorder.Step(i));
@@ -173,6 +179,7 @@ void BM_Fight(benchmark::State& state) {
             }
             EndInstructions(bareLabels[static_cast<size_t>(round)]);
             bare.push_back(seconds / kFramesPerRound);
+            bareTicks.push_back(world.TakeTickSeconds() / kFramesPerRound);
             bareAllocs += window.Take().Of(AllocSource::Bullet);
             for (int i = 0; i < recorder.Count(); ++i) unfollowed += recorder.Step(i).unfollowed;
         }
@@ -181,6 +188,7 @@ void BM_Fight(benchmark::State& state) {
         figures.bareNs = 1e9 * Median(bare);
         figures.engineNs = 1e9 * Median(game);
         figures.ratio = MedianRatio(game, bare);
+        figures.tickRatio = MedianRatio(gameTicks, bareTicks);
         figures.engineAllocs = static_cast<double>(engineAllocs) / frames;
         figures.engineBulletAllocs = static_cast<double>(bulletAllocs) / frames;
         figures.bareBulletAllocs = static_cast<double>(bareAllocs) / frames;
@@ -203,6 +211,7 @@ void BM_Fight(benchmark::State& state) {
     state.counters["ns_per_frame"] = figures.engineNs;
     state.counters["bare_ns_per_step"] = figures.bareNs;
     state.counters["ratio"] = figures.ratio;
+    state.counters["bullet_tick_ratio"] = figures.tickRatio;
     state.counters["engine_allocs_per_frame"] = figures.engineAllocs;
     state.counters["bullet_allocs_per_frame"] = figures.engineBulletAllocs;
     state.counters["bare_bullet_allocs_per_step"] = figures.bareBulletAllocs;
@@ -378,12 +387,14 @@ void BM_Reload1000(benchmark::State& state) {
 void PrintTable() {
     auto& table = Table();
     if (table.empty() || UnderValgrind()) return;
-    std::printf("\n%-22s %12s %12s %7s %9s %9s %9s %7s %7s\n", "run", "game ns", "bare ns", "ratio", "game/fr",
-                "bullet/fr", "bare/step", "alloc%", "bodies");
+    // "tick": Bullet's simulation ticks inside the game's frames against the bare copy's.
+    std::printf("\n%-22s %12s %12s %7s %7s %9s %9s %9s %7s %7s\n", "run", "game ns", "bare ns", "ratio", "tick",
+                "game/fr", "bullet/fr", "bare/step", "alloc%", "bodies");
     for (const auto& [label, f] : table) {
         if (label.rfind("fight/", 0) != 0 && label != "load/shipped") continue;
-        std::printf("%-22s %12.0f %12.0f %7.3f %9.2f %9.2f %9.2f %7.1f %7.0f %s\n", label.c_str(), f.engineNs,
-                    f.bareNs, f.ratio, f.engineAllocs, f.engineBulletAllocs, f.bareBulletAllocs,
+        const std::string tick = f.tickRatio > 0 ? std::to_string(f.tickRatio).substr(0, 5) : "-";
+        std::printf("%-22s %12.0f %12.0f %7.3f %7s %9.2f %9.2f %9.2f %7.1f %7.0f %s\n", label.c_str(), f.engineNs,
+                    f.bareNs, f.ratio, tick.c_str(), f.engineAllocs, f.engineBulletAllocs, f.bareBulletAllocs,
                     100 * f.allocatingShare, f.extra, f.note.c_str());
     }
     // Each doubling: sections at 50 arrows, arrows at 10 sections.

@@ -147,6 +147,21 @@ BareWorld::BareWorld(const BareWorldLayout& layout) {
                                                         m_configuration.get());
     m_world->setGravity(layout.gravity);
     m_world->setForceUpdateAllAabbs(false);
+    // Its ticks timed as the recorder times the game's: the clock read with the count paused.
+    m_world->setInternalTickCallback(
+        [](btDynamicsWorld* world, btScalar) {
+            PauseInstructions();
+            static_cast<BareWorld*>(world->getWorldUserInfo())->m_tick.Start();
+            ResumeInstructions();
+        },
+        this, true);
+    m_world->setInternalTickCallback(
+        [](btDynamicsWorld* world, btScalar) {
+            PauseInstructions();
+            static_cast<BareWorld*>(world->getWorldUserInfo())->m_tick.Stop();
+            ResumeInstructions();
+        },
+        this, false);
     m_entries.reserve(2 * layout.objects.size());
     for (const BareObjectLayout& s : layout.objects) Make(s);
     for (const BareObjectLayout& s : layout.objects) Ignore(s.id, s.ignoredWith);
@@ -358,9 +373,13 @@ StepRecorder::StepRecorder(btDiscreteDynamicsWorld& world, int steps) : m_world(
         }
     }
     m_world.setInternalTickCallback(&StepRecorder::PreTick, this, true);
+    m_world.setInternalTickCallback(&StepRecorder::PostTick, this, false);
 }
 
-StepRecorder::~StepRecorder() { m_world.setInternalTickCallback(nullptr, nullptr, true); }
+StepRecorder::~StepRecorder() {
+    m_world.setInternalTickCallback(nullptr, nullptr, true);
+    m_world.setInternalTickCallback(nullptr, nullptr, false);
+}
 
 void StepRecorder::Follow(const BareWorldLayout& start) {
     int top = 0;
@@ -375,6 +394,13 @@ void StepRecorder::PreTick(btDynamicsWorld* world, btScalar) {
     auto& recorder = *static_cast<StepRecorder*>(world->getWorldUserInfo());
     recorder.Record();
     recorder.m_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    recorder.m_tick.Start();
+    ResumeInstructions();
+}
+
+void StepRecorder::PostTick(btDynamicsWorld* world, btScalar) {
+    PauseInstructions();
+    static_cast<StepRecorder*>(world->getWorldUserInfo())->m_tick.Stop();
     ResumeInstructions();
 }
 

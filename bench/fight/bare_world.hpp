@@ -6,6 +6,7 @@
 // nothing else, so the difference between the two is what the engine and the game add.
 #include <btBulletDynamicsCommon.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <unordered_map>
@@ -93,6 +94,22 @@ struct StepState {
     int unfollowed = 0;  // objects made or reshaped that there was no room to describe
 };
 
+// The time a world spends in its simulation ticks: from the end of the tick's pre-tick callback
+// to its end. The game's world and the bare copy are timed alike, so the two show whether Bullet
+// itself runs slower inside the game's frame than on its own (its data pushed out of the caches
+// by the frame's other work, say) or the difference lies in the frame's own work.
+class TickClock {
+public:
+    void Start() { m_start = std::chrono::steady_clock::now(); }
+    void Stop() { m_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count(); }
+    void Reset() { m_seconds = 0; }
+    double Seconds() const { return m_seconds; }
+
+private:
+    std::chrono::steady_clock::time_point m_start;
+    double m_seconds = 0;
+};
+
 // Records every object of a world at the start of each step's simulation, into lists sized
 // beforehand: recording allocates nothing while the steps run, and its work is left out of an
 // instruction count. A copy of the world that is given the same states takes the same steps.
@@ -110,14 +127,18 @@ public:
     void Restart() {
         m_count = 0;
         m_seconds = 0;
+        m_tick.Reset();
     }
     // The time spent recording since Restart, which the game's frames took no part in.
     double Seconds() const { return m_seconds; }
+    // The time the world's simulation ticks took since Restart, the recording left out.
+    double TickSeconds() const { return m_tick.Seconds(); }
     int Count() const { return m_count; }
     const StepState& Step(int index) const { return m_steps[static_cast<size_t>(index)]; }
 
 private:
     static void PreTick(btDynamicsWorld* world, btScalar seconds);
+    static void PostTick(btDynamicsWorld* world, btScalar seconds);
     void Record();
 
     btDiscreteDynamicsWorld& m_world;
@@ -125,6 +146,7 @@ private:
     std::vector<int> m_revisions;  // by object id: as the copy has it, or kUnknown
     int m_count = 0;
     double m_seconds = 0;
+    TickClock m_tick;
 };
 
 class BareWorld {
@@ -144,6 +166,13 @@ public:
     // count paused, it counts them too; the states put in are neither.
     double Apply(const StepState& state);
     int Objects() const { return m_world->getNumCollisionObjects(); }
+    // The time the copy's simulation ticks took since the last call, timed as the recorder times
+    // the game's.
+    double TakeTickSeconds() {
+        const double seconds = m_tick.Seconds();
+        m_tick.Reset();
+        return seconds;
+    }
     // The sum of every body's height: read after the steps, so that nothing can be skipped.
     double HeightSum() const;
 
@@ -168,6 +197,7 @@ private:
     std::unordered_map<int, Entry> m_entries;  // by the id of the object each was read from
     std::vector<int> m_gone;
     long long m_applied = 0;
+    TickClock m_tick;
 };
 
 }  // namespace gb::bench
