@@ -410,7 +410,7 @@ private:
     }
     void PushBody(BodyRecord& b, bool forQuery);
     // The owner's pose as it now is, into Bullet, when it is not the one the world last had.
-    void PlaceOwner(BodyRecord& b, Vec3 position, Quat rotation, bool forQuery);
+    void PlaceOwner(BodyRecord& b, const Vec3& position, const Quat& rotation, bool forQuery);
     // The world moved or wrote the body in Bullet: the next two pulls read it.
     void NoteBodyWritten(const BodyRecord& b) {
         uint8_t& since = m_pullsSinceMoved[b.pullIndex];

@@ -191,7 +191,7 @@ void WorldImpl::PushBody(BodyRecord& b, bool forQuery) {
     }
 }
 
-void WorldImpl::PlaceOwner(BodyRecord& b, Vec3 position, Quat rotation, bool forQuery) {
+void WorldImpl::PlaceOwner(BodyRecord& b, const Vec3& position, const Quat& rotation, bool forQuery) {
     const bool turned = rotation != b.ownerRotation;
     if (!turned && position == b.ownerPosition) return;
     b.ownerPosition = position;
