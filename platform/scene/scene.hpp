@@ -254,7 +254,8 @@ template <class T>
 T* Scene::System() const {
     for (const auto& s : m_systems) {
         if constexpr (std::is_final_v<T>) {
-            if (typeid(*s) == typeid(T)) return static_cast<T*>(s.get());
+            const SceneSystem& system = *s;  // named: clang warns of a dereference inside typeid
+            if (typeid(system) == typeid(T)) return static_cast<T*>(s.get());
         } else if (auto* t = dynamic_cast<T*>(s.get())) {
             return t;
         }
