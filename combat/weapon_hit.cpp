@@ -13,29 +13,28 @@ const char* WeaponSide(const SceneObject& weapon) {
     return weapon.GetComponentInParent<BasicAi>() ? "opponent" : "player";
 }
 
-// The damage in hundredths, rounded as printf's "%.2f" rounds (to nearest, a tie to even): a
-// float times 100 is exact in a double, so rounding that product rounds the damage itself.
+// "%.2f" as printf writes it, with the zeros after the point taken off. Within 1e15 the digits
+// come from the damage in hundredths, rounded as printf rounds (to nearest, a tie to even): a
+// float times 100 is exact in a double, so rounding the product rounds the damage itself.
 // printf's own conversion costs about a thousand instructions, and a flame hit writes a number
-// for each collider in reach; it is kept for the values too large for the hundredths to count.
+// for each collider in reach; it is left the values beyond, infinities and NaN.
 std::string DamageText(float damage) {
-    if (!(std::fabs(damage) < 1e15f)) {
+    std::string s;
+    if (std::fabs(damage) < 1e15f) {
+        const long long hundredths = std::llrint(static_cast<double>(damage) * 100.0);
+        const unsigned long long size = static_cast<unsigned long long>(hundredths < 0 ? -hundredths : hundredths);
+        s = hundredths < 0 ? "-" : "";  // no sign on a damage that rounds to 0
+        s += std::to_string(size / 100);
+        s += '.';
+        s += static_cast<char>('0' + size % 100 / 10);
+        s += static_cast<char>('0' + size % 10);
+    } else {
         char text[48];
         std::snprintf(text, sizeof text, "%.2f", damage);
-        std::string s = text;
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-        return s;
+        s = text;
     }
-    const long long hundredths = std::llrint(static_cast<double>(damage) * 100.0);
-    const unsigned long long size = static_cast<unsigned long long>(hundredths < 0 ? -hundredths : hundredths);
-    std::string s = hundredths < 0 ? "-" : "";
-    s += std::to_string(size / 100);
-    const unsigned cents = static_cast<unsigned>(size % 100);
-    if (cents != 0) {
-        s += '.';
-        s += static_cast<char>('0' + cents / 10);
-        if (cents % 10 != 0) s += static_cast<char>('0' + cents % 10);
-    }
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
     return s;
 }
 
