@@ -392,9 +392,10 @@ void PrintTable() {
                 "game/fr", "bullet/fr", "bare/step", "alloc%", "bodies");
     for (const auto& [label, f] : table) {
         if (label.rfind("fight/", 0) != 0 && label != "load/shipped") continue;
-        const std::string tick = f.tickRatio > 0 ? std::to_string(f.tickRatio).substr(0, 5) : "-";
+        char tick[16] = "-";
+        if (f.tickRatio > 0) std::snprintf(tick, sizeof tick, "%.3f", f.tickRatio);
         std::printf("%-22s %12.0f %12.0f %7.3f %7s %9.2f %9.2f %9.2f %7.1f %7.0f %s\n", label.c_str(), f.engineNs,
-                    f.bareNs, f.ratio, tick.c_str(), f.engineAllocs, f.engineBulletAllocs, f.bareBulletAllocs,
+                    f.bareNs, f.ratio, tick, f.engineAllocs, f.engineBulletAllocs, f.bareBulletAllocs,
                     100 * f.allocatingShare, f.extra, f.note.c_str());
     }
     // Each doubling: sections at 50 arrows, arrows at 10 sections.

@@ -135,6 +135,18 @@ BareWorldLayout DescribeWorld(btDiscreteDynamicsWorld& world) {
     return layout;
 }
 
+void TickClock::TickBegins(btDynamicsWorld* world, btScalar) {
+    PauseInstructions();
+    static_cast<TickClock*>(world->getWorldUserInfo())->Start();
+    ResumeInstructions();
+}
+
+void TickClock::TickEnds(btDynamicsWorld* world, btScalar) {
+    PauseInstructions();
+    static_cast<TickClock*>(world->getWorldUserInfo())->Stop();
+    ResumeInstructions();
+}
+
 BareWorld::BareWorld(const BareWorldLayout& layout) {
     btDefaultCollisionConstructionInfo pools;
     pools.m_defaultMaxPersistentManifoldPoolSize = layout.manifoldPool;
@@ -147,21 +159,9 @@ BareWorld::BareWorld(const BareWorldLayout& layout) {
                                                         m_configuration.get());
     m_world->setGravity(layout.gravity);
     m_world->setForceUpdateAllAabbs(false);
-    // Its ticks timed as the recorder times the game's: the clock read with the count paused.
-    m_world->setInternalTickCallback(
-        [](btDynamicsWorld* world, btScalar) {
-            PauseInstructions();
-            static_cast<BareWorld*>(world->getWorldUserInfo())->m_tick.Start();
-            ResumeInstructions();
-        },
-        this, true);
-    m_world->setInternalTickCallback(
-        [](btDynamicsWorld* world, btScalar) {
-            PauseInstructions();
-            static_cast<BareWorld*>(world->getWorldUserInfo())->m_tick.Stop();
-            ResumeInstructions();
-        },
-        this, false);
+    // Its ticks timed as the recorder times the game's.
+    m_world->setInternalTickCallback(&TickClock::TickBegins, &m_tick, true);
+    m_world->setInternalTickCallback(&TickClock::TickEnds, &m_tick, false);
     m_entries.reserve(2 * layout.objects.size());
     for (const BareObjectLayout& s : layout.objects) Make(s);
     for (const BareObjectLayout& s : layout.objects) Ignore(s.id, s.ignoredWith);

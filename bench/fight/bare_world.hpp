@@ -100,6 +100,11 @@ struct StepState {
 // by the frame's other work, say) or the difference lies in the frame's own work.
 class TickClock {
 public:
+    // Bullet's pre-tick and post-tick callbacks for a world whose user info is the clock: the
+    // clock is read with the instruction count paused.
+    static void TickBegins(btDynamicsWorld* world, btScalar seconds);
+    static void TickEnds(btDynamicsWorld* world, btScalar seconds);
+
     void Start() { m_start = std::chrono::steady_clock::now(); }
     void Stop() { m_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count(); }
     void Reset() { m_seconds = 0; }
