@@ -81,9 +81,11 @@ private:
         Vec3 torque{0, 0, 0}, angularAcceleration{0, 0, 0}, torqueImpulse{0, 0, 0}, angularVelocityChange{0, 0, 0};
         bool any = false;
     };
-    Pending m_pending;
+    // Next to the velocities, in the cache line a turn in code reads with them (the pending
+    // forces are read in a step alone, and only for a body that has some).
     physics_detail::WorldImpl* m_world = nullptr;
     physics_detail::BodyRecord* m_record = nullptr;
+    Pending m_pending;
 };
 
 }  // namespace gb

@@ -130,11 +130,15 @@ struct MotionSnapshot {
 // What a step reads of every body, and of every awake one, comes first, in as few cache lines
 // as it fits: a pile of hundreds of bodies otherwise spends more time on misses than on work.
 // The first line (blocks are 64-byte aligned) holds all that the step's sync reads of a body
-// whose fields have not changed, so that such a body costs the record one line.
+// whose fields have not changed, so that such a body costs the record one line. The pull of an
+// awake body reads and writes the first three lines alone, and a body turned in code (an arrow,
+// every frame) those and the fourth: Bullet's step between two frames leaves none of them in the
+// level-1 cache, so each line more is a miss more for every such body, every frame.
 struct BodyRecord {
     static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }  // as ColliderRecord
     static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
 
+    // Line 0.
     PhysicsBody* body = nullptr;  // null once the component is gone
     bool fieldsWritten = false;   // code wrote a field since the last step's sync (in m_fieldsWritten)
     bool ownerMoved = true;       // the owner object or one above it was moved in code
@@ -154,40 +158,42 @@ struct BodyRecord {
     // What a body that steps or has its fields read needs besides.
     PoolPtr<btRigidBody> rb;
     BodyConfig applied;
-    // The body's velocity fields as the world last wrote them; a different value means code has
-    // set the motion.
+    // Line 1. The body's velocity fields as the world last wrote them; a different value means
+    // code has set the motion.
     Vec3 syncedVelocity{0, 0, 0}, syncedAngularVelocity{0, 0, 0};
     uint32_t id = 0;
     // The owner object's world pose as the world last wrote or read it; a different pose means
     // code has moved the object.
     Vec3 ownerPosition{0, 0, 0};
     Quat ownerRotation = kIdentityQuat;
-    MotionSnapshot before{};  // the motion at the start of the current step
-    std::vector<ColliderRecord*> riders;    // triggers riding on the body, by id
+    // Both comFromOwner and ownerFromCom are exactly the identity (one collider at the owner's
+    // centre, on its axes, as an arrow's): a push or pull takes the pose as it is.
+    bool comAtOwner = true;
+    btScalar reach = 0;  // the radius of a sphere about the centre of mass that holds every collider
+    // Line 2.
+    std::vector<ColliderRecord*> riders;  // triggers riding on the body, by id
     // The bodies whose nearest body above is this one, in pull order: its moves carry them along.
     std::vector<BodyRecord*> nested;
+    // The steps taken when it was last re-centred. Re-centred since the last step, its inertia in
+    // the world is that of its pose at the time; otherwise that of its pose after the step.
+    uint32_t recentredAfterStep = 0;
+    uint32_t pullIndex = 0;  // its place in the pull order, while in the world
+    // Line 3. Its bounds as they are, while boundsStale: the box about that sphere, which holds
+    // the body however it turned, and costs no walk over its colliders.
+    btVector3 staleLow{0, 0, 0}, staleHigh{0, 0, 0};
+    MotionSnapshot before{};  // the motion at the start of the current step
+    // The rest is read when the world's structure changes.
     BodyRecord* above = nullptr;  // the nearest body above in the world, while in it
     btTransform comFromOwner = btTransform::getIdentity();
     btTransform ownerFromCom = btTransform::getIdentity();  // its inverse, for every pull
-    // Both are exactly the identity (one collider at the owner's centre, on its axes, as an
-    // arrow's): a push or pull takes the pose as it is.
-    bool comAtOwner = true;
     std::vector<ColliderRecord*> children;  // compound children, by id; compound child i is children[i]
     PoolPtr<btCompoundShape> compound;
     btVector3 inertiaPerMass{1, 1, 1};
     // The outermost body above or at this one (its id): bodies of one assembly, a vehicle and the
     // kinematic parts riding on it, never collide with each other.
     uint32_t assembly = 0;
-    int depth = 0;            // of the owner in the hierarchy: pulls go parents first
-    uint32_t pullIndex = 0;   // its place in the pull order, while in the world
+    int depth = 0;                          // of the owner in the hierarchy: pulls go parents first
     std::optional<MotionSnapshot> inherit;  // the body its colliders came from, when new
-    btScalar reach = 0;  // the radius of a sphere about the centre of mass that holds every collider
-    // The steps taken when it was last re-centred. Re-centred since the last step, its inertia in
-    // the world is that of its pose at the time; otherwise that of its pose after the step.
-    uint32_t recentredAfterStep = 0;
-    // Its bounds as they are, while boundsStale: the box about that sphere, which holds the body
-    // however it turned, and costs no walk over its colliders.
-    btVector3 staleLow{0, 0, 0}, staleHigh{0, 0, 0};
 
     bool Dynamic() const { return !applied.kinematic; }
 };

@@ -175,20 +175,24 @@ private:
     template <class T, class Fn>
     bool VisitDepthFirst(bool includeInactive, Fn&& fn) const;
 
-    Scene* m_scene;
-    size_t m_ownerIndex = 0;  // position in the scene's object list
-    uint64_t m_uid = 0;
+    // Objects are 64-byte aligned (the block pools). What a frame reads and writes of a moving
+    // object (its pose, its parent and its scene: an arrow's, every frame, in the physics pull
+    // and in its own turn) shares the third cache line; Bullet's step between two frames leaves
+    // none of it in the level-1 cache.
     std::string m_dataId;
+    Vec3 m_localPosition{0, 0, 0};
+    Quat m_localRotation = kIdentityQuat;
+    Vec3 m_localScale{1, 1, 1};
+    SceneObject* m_parent = nullptr;
+    Scene* m_scene;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = true;
     bool m_destroyed = false;  // marked for the end-of-frame sweep
     bool m_dead = false;       // being removed by the sweep
     bool m_transformReported = false;
     bool m_scaleWritten = false;
-    Vec3 m_localPosition{0, 0, 0};
-    Quat m_localRotation = kIdentityQuat;
-    Vec3 m_localScale{1, 1, 1};
-    SceneObject* m_parent = nullptr;
+    size_t m_ownerIndex = 0;  // position in the scene's object list
+    uint64_t m_uid = 0;
     std::vector<SceneObject*> m_children;
     std::vector<std::unique_ptr<Component>> m_components;
 };
