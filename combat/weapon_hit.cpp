@@ -22,12 +22,12 @@ std::string DamageText(float damage) {
     std::string s;
     if (std::fabs(damage) < 1e15f) {
         const long long hundredths = std::llrint(static_cast<double>(damage) * 100.0);
-        const unsigned long long size = static_cast<unsigned long long>(hundredths < 0 ? -hundredths : hundredths);
+        const unsigned long long magnitude = static_cast<unsigned long long>(hundredths < 0 ? -hundredths : hundredths);
         s = hundredths < 0 ? "-" : "";  // no sign on a damage that rounds to 0
-        s += std::to_string(size / 100);
+        s += std::to_string(magnitude / 100);
         s += '.';
-        s += static_cast<char>('0' + size % 100 / 10);
-        s += static_cast<char>('0' + size % 10);
+        s += static_cast<char>('0' + magnitude % 100 / 10);
+        s += static_cast<char>('0' + magnitude % 10);
     } else {
         char text[48];
         std::snprintf(text, sizeof text, "%.2f", damage);

@@ -131,9 +131,10 @@ struct MotionSnapshot {
 // as it fits: a pile of hundreds of bodies otherwise spends more time on misses than on work.
 // The first line (blocks are 64-byte aligned) holds all that the step's sync reads of a body
 // whose fields have not changed, so that such a body costs the record one line. The pull of an
-// awake body reads and writes the first three lines alone, and a body turned in code (an arrow,
-// every frame) those and the fourth: Bullet's step between two frames leaves none of them in the
-// level-1 cache, so each line more is a miss more for every such body, every frame.
+// awake body reads and writes the first three lines (and ownerFromCom, for a body whose centre
+// of mass is off its owner's origin), and a body turned in code (an arrow, every frame) those
+// and the fourth: Bullet's step between two frames leaves none of them in the level-1 cache, so
+// each line more is a miss more for every such body, every frame.
 struct BodyRecord {
     static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }  // as ColliderRecord
     static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
