@@ -24,7 +24,6 @@ GB_REGISTER_COMPONENT(OnArrow) {
 namespace {
 constexpr float kTurnRate = 10;          // share of the way towards the flight path per second
 constexpr float kStillSpeed = 0.00001f;  // slower than this, the arrow has no path to follow
-constexpr Vec3 kNose{1, 0, 0};
 }  // namespace
 
 void OnArrow::Start() { rb = Ref<PhysicsBody>(Object().GetComponent<PhysicsBody>()); }
@@ -46,7 +45,7 @@ void OnArrow::Update() {
     // rebuilt from the nose alone, so any roll about the arrow's axis goes. The body turns the
     // arrow: it is turned in the simulation at once.
     const Vec3 nose = path == Vec3{0, 0, 0} ? from : SlerpDirection(from, path, share);
-    body->SetRotation(FromToRotation(kNose, nose));
+    body->SetRotation(FromXAxisRotation(nose));
 }
 
 void OnArrow::OnCollisionEnter(const Collision& collision) {

@@ -67,6 +67,18 @@ inline Quat FromToRotation(Vec3 from, Vec3 to) {
     return glm::normalize(Quat(w, across.x, across.y, across.z));
 }
 
+// FromToRotation from the x axis, with the products of its zeros and ones left out: they change
+// no bit of the result. An arrow turns its nose, its x axis, so every frame.
+inline Quat FromXAxisRotation(Vec3 to) {
+    const float lt = glm::length(to);
+    if (lt < 1e-12f) return kIdentityQuat;
+    const float along = to.x;
+    const float across2 = to.z * to.z + to.y * to.y;
+    if (along < 0 && across2 <= 1e-12f * lt * lt) return Quat(0, 0, 1, 0);  // a half turn about y
+    const float w = along >= 0 ? lt + along : across2 / (lt - along);
+    return glm::normalize(Quat(w, 0, -to.z, to.y));
+}
+
 // Blends with t held in [0, 1]: a normalised linear blend and a spherical one, both on the
 // short way round.
 Quat NlerpClamped(Quat a, Quat b, float t);

@@ -418,6 +418,9 @@ private:
     void PushBody(BodyRecord& b, bool forQuery);
     // The owner's pose as it now is, into Bullet, when it is not the one the world last had.
     void PlaceOwner(BodyRecord& b, const Vec3& position, const Quat& rotation, bool forQuery);
+    // PlaceOwner for a turn alone, in the common case of a body awake and turned about its centre
+    // of mass where it stands; false, with nothing written, in any other.
+    bool TurnInPlace(BodyRecord& b, const Vec3& position, const Quat& rotation);
     // The world moved or wrote the body in Bullet: the next two pulls read it.
     void NoteBodyWritten(const BodyRecord& b) {
         uint8_t& since = m_pullsSinceMoved[b.pullIndex];

@@ -229,6 +229,27 @@ void WorldImpl::PlaceOwner(BodyRecord& b, const Vec3& position, const Quat& rota
     if (!b.riders.empty()) PlaceRiders(b, forQuery);
 }
 
+// What PlaceOwner writes for such a turn, without its tests for the cases it cannot be: an arrow
+// in flight is turned so every frame. A body asleep (woken and given its bounds at once), one
+// re-centred since the step (its inertia worked out again), one carrying riders or moved since
+// the last pull goes PlaceOwner's way.
+inline bool WorldImpl::TurnInPlace(BodyRecord& b, const Vec3& position, const Quat& rotation) {
+    btRigidBody& rb = *b.rb;
+    const btVector3 origin = rb.getWorldTransform().getOrigin();
+    if (!b.comAtOwner || !rb.isActive() || b.recentredAfterStep == m_step || !b.riders.empty() ||
+        position != b.ownerPosition || origin.x() != position.x || origin.y() != position.y || origin.z() != position.z)
+        return false;
+    if (rotation == b.ownerRotation) return true;
+    b.ownerRotation = rotation;
+    const btMatrix3x3 basis(ToBt(rotation));
+    rb.getWorldTransform().setBasis(basis);
+    rb.getInterpolationWorldTransform().setBasis(basis);
+    rb.getInterpolationWorldTransform().setOrigin(origin);
+    rb.activate();
+    NoteStaleBounds(b);
+    return true;
+}
+
 // A body turned through its own call is placed now, as the next sync's push would place it,
 // when that is all the next sync would do with it: the body is dynamic and in the simulation,
 // nothing with physics lies below its object (a move of which would carry it along), no field of
@@ -240,7 +261,9 @@ bool WorldImpl::TurnBodyNow(BodyRecord& b, Quat rotation) {
     if (!b.inWorld || !b.alone || !b.Dynamic() || b.fieldsWritten || m_structureDirty) return false;
     SceneObject& owner = b.body->Object();
     owner.SetRotationUnreported(rotation);
-    PlaceOwner(b, owner.Position(), owner.Rotation(), true);
+    const Vec3 position = owner.Position();
+    const Quat turned = owner.Rotation();
+    if (!TurnInPlace(b, position, turned)) PlaceOwner(b, position, turned, true);
     return true;
 }
 

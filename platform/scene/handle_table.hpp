@@ -51,14 +51,12 @@ private:
         HandleOwner* owner = nullptr;
         uint32_t generation = 1;
     };
-    static std::vector<Slot>& Slots() {
-        static std::vector<Slot> slots;
-        return slots;
-    }
-    static std::vector<uint32_t>& FreeList() {
-        static std::vector<uint32_t> free;
-        return free;
-    }
+    // Initialised as constants, before any code runs: a resolve needs no first-use check, and
+    // the tables outlive every object whose destructor releases a handle at exit.
+    static constinit inline std::vector<Slot> s_slots;
+    static constinit inline std::vector<uint32_t> s_free;
+    static std::vector<Slot>& Slots() { return s_slots; }
+    static std::vector<uint32_t>& FreeList() { return s_free; }
 };
 
 }  // namespace gb

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -102,6 +103,33 @@ TEST(FromToRotation, TurnsOneDirectionOntoAnotherIncludingOpposite) {
     // Degenerate input gives no rotation rather than NaN.
     const Quat q = FromToRotation({0, 0, 0}, {1, 0, 0});
     EXPECT_EQ(q, kIdentityQuat);
+}
+
+// The arrow's turn takes the x axis's form: it must be the general one's result to the bit, so
+// that a fight goes as it went with the general form.
+TEST(FromXAxisRotation, IsFromToRotationFromTheXAxisToTheBit) {
+    const auto expectSame = [](Vec3 to) {
+        const Quat got = FromXAxisRotation(to), expected = FromToRotation({1, 0, 0}, to);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(got[i], expected[i]) << "component " << i;
+    };
+    const std::pair<const char*, Vec3> cases[] = {
+        {"square to x", {0, 1, 0}},          {"anywhere", {0.2f, -3, 1}},
+        {"along x", {2, 0, 0}},              {"opposite x", {-1, 0, 0}},
+        {"a hair from opposite", {-1, 2e-4f, 0}}, {"opposite within rounding", {-1, 1e-7f, -1e-7f}},
+        {"short", {1e-5f, 1e-6f, 0}},        {"zero", {0, 0, 0}},
+        {"long", {0, 0, 1e5f}},              {"behind and below", {-0.5f, -0.2f, 0.1f}},
+    };
+    for (const auto& [name, to] : cases) {
+        SCOPED_TRACE(name);
+        expectSame(to);
+    }
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> component(-1, 1);
+    for (int i = 0; i < 2000; ++i) {
+        const Vec3 to{component(random), component(random), component(random)};
+        SCOPED_TRACE(::testing::Message() << "swept direction " << i);
+        expectSame(to);
+    }
 }
 
 // A direction part of the way to another along the great circle: the share of the shortest turn

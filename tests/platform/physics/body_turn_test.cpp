@@ -135,6 +135,17 @@ INSTANTIATE_TEST_SUITE_P(
         TurnCase{"LoneBodyWithItsBoxOffCentre",
                  [](Range& r) { r.rod->GetComponent<BoxCollider>()->center = {0.5f, 0, 0.3f}; }, Nothing, Nothing, 0,
                  false},
+        // A trigger on the rod itself rides on its body: it turns with it.
+        TurnCase{"LoneBodyCarryingATrigger",
+                 [](Range& r) { r.s.Box(*r.rod, {1, 1, 1}).isTrigger = true; }, Nothing, Nothing, 0, true},
+        // Its box grown and the body re-centred on it by a query since the step: the turn works
+        // the body's inertia out again, at the pose it is turned to, which a torque then meets.
+        TurnCase{"LoneBodyReCentredSinceTheStep", Nothing,
+                 [](Range& r) {
+                     r.rod->GetComponent<BoxCollider>()->size = Vec3{3.6f, 0.5f, 0.3f};
+                     r.s.world->SyncTransforms();
+                 },
+                 [](Range& r) { r.body->AddTorque({1, 2, 3}, ForceMode::Impulse); }, 0, true},
         // Its box comes on after the turn, as it lands: a pass re-centres the body on its box
         // from its pose in the simulation, turned in one world and not yet in the other, and the
         // landing's impulses take the inertia of the rod as it lies turned in both.
