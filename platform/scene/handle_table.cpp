@@ -18,6 +18,7 @@ void HandleTable::Acquire(HandleOwner& owner) {
         // Room for every slot in the free list, so that Release never allocates: it runs while
         // scenes are torn down, also when an exception unwinds the engine.
         free.reserve(slots.capacity());
+        s_resolved = {slots.data(), slots.size()};
     }
     slots[index].owner = &owner;
     owner.m_handleIndex = index;
@@ -28,6 +29,7 @@ void HandleTable::Reserve(size_t handles) {
     if (Slots().capacity() >= handles) return;
     Slots().reserve(handles);
     FreeList().reserve(Slots().capacity());
+    s_resolved.slots = Slots().data();
 }
 
 void HandleTable::Release(HandleOwner& owner) noexcept {

@@ -38,9 +38,8 @@ public:
     static void Reserve(size_t handles);
 
     static HandleOwner* Resolve(uint32_t index, uint32_t generation) {
-        auto& slots = Slots();
-        if (index >= slots.size()) return nullptr;
-        const Slot& s = slots[index];
+        if (index >= s_resolved.count) return nullptr;
+        const Slot& s = s_resolved.slots[index];
         return s.generation == generation ? s.owner : nullptr;
     }
 
@@ -51,12 +50,22 @@ private:
         HandleOwner* owner = nullptr;
         uint32_t generation = 1;
     };
-    // Initialised as constants, before any code runs: a resolve needs no first-use check, and
-    // the tables outlive every object whose destructor releases a handle at exit.
-    static constinit inline std::vector<Slot> s_slots;
-    static constinit inline std::vector<uint32_t> s_free;
-    static std::vector<Slot>& Slots() { return s_slots; }
-    static std::vector<uint32_t>& FreeList() { return s_free; }
+    // What a resolve reads of the table: where its slots are and how many, set wherever the
+    // table grows. Plain values, initialised as constants, so that a resolve (many a frame) needs
+    // no first-use check; the table itself is made on first use, before any handle is taken.
+    struct Resolved {
+        const Slot* slots;
+        size_t count;
+    };
+    static constinit inline Resolved s_resolved{nullptr, 0};
+    static std::vector<Slot>& Slots() {
+        static std::vector<Slot> slots;
+        return slots;
+    }
+    static std::vector<uint32_t>& FreeList() {
+        static std::vector<uint32_t> free;
+        return free;
+    }
 };
 
 }  // namespace gb
