@@ -36,15 +36,15 @@ void OnArrow::Update() {
         SetUpdating(false);
         return;
     }
+    const float share = std::min(1.0f, kTurnRate * Time().deltaTime);
     const Vec3 velocity = body->velocity;
     const float speed = glm::length(velocity);
-    const Vec3 path = speed > kStillSpeed ? velocity / speed : Vec3{0, 0, 0};
-    const float share = std::min(1.0f, kTurnRate * Time().deltaTime);
+    const bool moving = speed > kStillSpeed;  // else it has no path (a NaN speed neither)
     const Vec3 from = Object().Right();
     // The nose swings part of the way towards the path (a still arrow keeps it); the rotation is
     // rebuilt from the nose alone, so any roll about the arrow's axis goes. The body turns the
     // arrow: it is turned in the simulation at once.
-    const Vec3 nose = path == Vec3{0, 0, 0} ? from : SlerpDirection(from, path, share);
+    const Vec3 nose = moving ? SlerpDirection(from, velocity / speed, share) : from;
     body->SetRotation(FromXAxisRotation(nose));
 }
 

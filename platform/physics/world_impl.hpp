@@ -125,6 +125,13 @@ enum PoseChange : int { kSame = 0, kMoved = 1, kReshaped = 2 };
 // The motion of a body at one moment, for a section cut loose from it.
 struct MotionSnapshot {
     btVector3 centerOfMass, velocity, angularVelocity;
+    // Member by member: a snapshot built whole was copied a component at a time, and one is
+    // taken of every awake body every step.
+    void Take(const btRigidBody& rb) {
+        centerOfMass = rb.getCenterOfMassPosition();
+        velocity = rb.getLinearVelocity();
+        angularVelocity = rb.getAngularVelocity();
+    }
 };
 
 // What a step reads of every body, and of every awake one, comes first, in as few cache lines

@@ -231,15 +231,16 @@ void WorldImpl::PlaceOwner(BodyRecord& b, const Vec3& position, const Quat& rota
 
 // What PlaceOwner writes for such a turn, without its tests for the cases it cannot be: an arrow
 // in flight is turned so every frame. A body asleep (woken and given its bounds at once), one
-// re-centred since the step (its inertia worked out again), one carrying riders or moved since
-// the last pull goes PlaceOwner's way.
+// re-centred since the step (its inertia worked out again), one carrying riders or moved off
+// where the simulation has it goes PlaceOwner's way.
 inline bool WorldImpl::TurnInPlace(BodyRecord& b, const Vec3& position, const Quat& rotation) {
     btRigidBody& rb = *b.rb;
     const btVector3 origin = rb.getWorldTransform().getOrigin();
     if (!b.comAtOwner || !rb.isActive() || b.recentredAfterStep == m_step || !b.riders.empty() ||
-        position != b.ownerPosition || origin.x() != position.x || origin.y() != position.y || origin.z() != position.z)
+        origin.x() != position.x || origin.y() != position.y || origin.z() != position.z)
         return false;
-    if (rotation == b.ownerRotation) return true;
+    if (rotation == b.ownerRotation && position == b.ownerPosition) return true;
+    b.ownerPosition = position;
     b.ownerRotation = rotation;
     const btMatrix3x3 basis(ToBt(rotation));
     rb.getWorldTransform().setBasis(basis);
@@ -405,7 +406,7 @@ bool WorldImpl::Pull() {
             // below moved within it, so its colliders need no second look.
             if (!b->nested.empty()) MarkNestedMoved(*b);
             // Fell asleep: the motion it will meet a contact with until it wakes.
-            if (!active) b->before = {rb.getCenterOfMassPosition(), rb.getLinearVelocity(), rb.getAngularVelocity()};
+            if (!active) b->before.Take(rb);
         }
         WriteBack(body.velocity, b->syncedVelocity = ToGlm(rb.getLinearVelocity()));
         WriteBack(body.angularVelocity, b->syncedAngularVelocity = ToGlm(rb.getAngularVelocity()));
@@ -429,7 +430,7 @@ void WorldImpl::Step(float stepSeconds) {
         BodyRecord* b = m_pullOrder[i];
         const btRigidBody& rb = *b->rb;
         if (rb.isActive())
-            b->before = {rb.getCenterOfMassPosition(), rb.getLinearVelocity(), rb.getAngularVelocity()};
+            b->before.Take(rb);
     }
     m_dispatcher->BeginStep(++m_step);
     m_world->stepSimulation(stepSeconds, 0);

@@ -204,5 +204,18 @@ TEST_F(CrossbowTest, AnArrowTurnsItsNoseAlongItsFlightAndDropsItsRoll) {
     EXPECT_GT(glm::dot(arrow.Right(), glm::normalize(Vec3{3, 4, 0})), 0.9998f);
 }
 
+// An arrow at rest has no path to follow: its nose stays where it points (a turn towards no
+// direction at all would swing it half a turn), and only its roll goes.
+TEST_F(CrossbowTest, AStillArrowKeepsItsNose) {
+    SceneObject& arrow = S().Instantiate(*Crossbow().c_ArrowPrefab, {0, 20, 0}, QuatFromEuler({30, 0, 40}));
+    PhysicsBody& body = *arrow.GetComponent<PhysicsBody>();
+    body.useGravity = false;
+    body.velocity = {0, 0, 0};
+    const Vec3 nose = arrow.Right();
+    Frames(5);
+    EXPECT_NEAR(glm::dot(arrow.Right(), nose), 1, 1e-5f);
+    EXPECT_NEAR(std::abs(glm::dot(arrow.Rotation(), FromToRotation({1, 0, 0}, nose))), 1, 1e-5f) << "its roll gone";
+}
+
 }  // namespace
 }  // namespace gb::combattest
