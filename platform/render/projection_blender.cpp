@@ -1,5 +1,7 @@
 #include "platform/render/projection_blender.hpp"
 
+#include <glm/gtc/type_ptr.hpp>
+
 #include "platform/scene/class_registry.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/scene/scene.hpp"
@@ -15,9 +17,14 @@ GB_REGISTER_COMPONENT(ProjectionBlender) {
     cls.Field("m_startTime", ProjectionBlender::StartTimeField(), FieldRole::Runtime);
 }
 
+// Over the sixteen numbers in a row, which the compiler does four at a time (column by column
+// through glm's vectors it did them one by one); each is worked out as before.
 Mat4 LerpMatrix(const Mat4& a, const Mat4& b, float t) {
     Mat4 out;
-    for (int c = 0; c < 4; ++c) out[c] = a[c] + (b[c] - a[c]) * t;
+    const float* from = glm::value_ptr(a);
+    const float* to = glm::value_ptr(b);
+    float* blended = glm::value_ptr(out);
+    for (int i = 0; i < 16; ++i) blended[i] = from[i] + (to[i] - from[i]) * t;
     return out;
 }
 
