@@ -15,10 +15,10 @@ void HandleTable::Acquire(HandleOwner& owner) {
     } else {
         index = static_cast<uint32_t>(slots.size());
         slots.push_back({});
+        s_resolved = {slots.data(), slots.size()};  // before anything below can throw
         // Room for every slot in the free list, so that Release never allocates: it runs while
         // scenes are torn down, also when an exception unwinds the engine.
         free.reserve(slots.capacity());
-        s_resolved = {slots.data(), slots.size()};
     }
     slots[index].owner = &owner;
     owner.m_handleIndex = index;
@@ -28,8 +28,8 @@ void HandleTable::Acquire(HandleOwner& owner) {
 void HandleTable::Reserve(size_t handles) {
     if (Slots().capacity() >= handles) return;
     Slots().reserve(handles);
-    FreeList().reserve(Slots().capacity());
     s_resolved.slots = Slots().data();
+    FreeList().reserve(Slots().capacity());
 }
 
 void HandleTable::Release(HandleOwner& owner) noexcept {
