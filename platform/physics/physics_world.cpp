@@ -333,9 +333,7 @@ EventSide SideOf(const ColliderRecord& rec, const btVector3& point) {
         // The motion the two sides met with: a dynamic body's from before the step's contacts; a
         // kinematic body's is the one Bullet derived for the step.
         const BodyRecord& b = *rec.body;
-        const MotionSnapshot m = b.Dynamic() ? b.before
-                                             : MotionSnapshot{b.rb->getCenterOfMassPosition(), b.rb->getLinearVelocity(),
-                                                              b.rb->getAngularVelocity()};
+        const MotionSnapshot m = b.Dynamic() ? b.before : MotionSnapshot::Of(*b.rb);
         s.pointVelocity = ToGlm(m.velocity + m.angularVelocity.cross(point - m.centerOfMass));
     }
     return s;

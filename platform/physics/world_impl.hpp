@@ -132,6 +132,11 @@ struct MotionSnapshot {
         velocity = rb.getLinearVelocity();
         angularVelocity = rb.getAngularVelocity();
     }
+    static MotionSnapshot Of(const btRigidBody& rb) {
+        MotionSnapshot m;
+        m.Take(rb);
+        return m;
+    }
 };
 
 // What a step reads of every body, and of every awake one, comes first, in as few cache lines

@@ -438,8 +438,7 @@ void WorldImpl::PlaceWhereWanted(ColliderRecord& rec) {
     // A collider leaving a moving body for a new one takes that body's motion with it.
     BodyRecord* from = rec.body;
     if (body && body != from && !body->inWorld && !body->inherit && from && from->inWorld && from->Dynamic()) {
-        body->inherit = MotionSnapshot{from->rb->getCenterOfMassPosition(), from->rb->getLinearVelocity(),
-                                       from->rb->getAngularVelocity()};
+        body->inherit = MotionSnapshot::Of(*from->rb);
     }
     Unplace(rec, placement == Placement::None);
     if (placement != Placement::None) Place(rec, body, placement);
